@@ -1,0 +1,21 @@
+// Scene drawing: turns the match into one OpenGL frame; the shell calls drawFrame after updateFrame.
+#pragma once
+
+#include <cstdint>
+
+// Texture names in the current context; 0 until the game set-up fills them.
+struct SceneTextures {
+    std::uint32_t labelTexture[3];
+    std::uint32_t gameOverTexture;
+    std::uint32_t bannerTexture;
+    std::uint32_t titleTexture;
+    std::uint32_t instructionsTexture;
+};
+
+extern SceneTextures sceneTextures;
+
+void prepareScene();
+void drawFrame(float now);
+void setPlayerColor(int player);
+void drawTexturedQuad(std::uint32_t texture, float x0, float y0, float x1, float y1);
+bool blinkVisible(float now, float deadline);
