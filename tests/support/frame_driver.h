@@ -1,0 +1,35 @@
+// Drives the game core frame by frame from key states and times, and records what the hooks saw.
+#pragma once
+
+#include "core/match.h"
+
+#include <vector>
+
+struct HookCall {
+    bool matchEnded; // false: onScoresChanged
+    int winner;
+    std::int32_t scores[3];
+    std::int32_t playerCount;
+};
+
+struct FrameDriver {
+    KeyTable keys{};
+    float now = 0.0f;
+    std::vector<HookCall> calls;
+
+    // Puts the process-wide match back to its start-up state on the title screen, hooks recording here.
+    void reset();
+    void frame(float at);
+    // One frame after `ms` more milliseconds.
+    void advance(float ms) { frame(now + ms); }
+    void hold(int key) { keys[key] = 1; }
+    void lift(int key) { keys[key] = 0; }
+    // Held for one frame, released in the next.
+    void tap(int key);
+    // From the title screen to the first frame of play.
+    void startPlaying();
+    // Moves the cursor to the column and drops, letting go of every key afterwards.
+    void dropAt(int column);
+};
+
+FrameDriver* activeDriver();
