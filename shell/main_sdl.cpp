@@ -1,0 +1,168 @@
+// The process entry point on SDL2: the outer loop of windows, the event pump whose idle turns are the frames,
+// and the window procedure that turns events into key states, viewport changes and the end of a pass.
+#include "shell/keymap_sdl.h"
+#include "shell/window.h"
+
+#include "core/match.h"
+#include "render/scene.h"
+#include "render/setup.h"
+
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+KeyTable keyTable;
+AppRecord appRecord;
+WindowRecord windowRecord;
+bool keepRunning;
+bool fullScreenRequest;
+// Set by SIGUSR1, the request another program sends to toggle full-screen; the pump turns it into a message.
+volatile std::sig_atomic_t toggleSignalled;
+
+constexpr int registrationRefusedStatus = -1;
+
+void postQuit(WindowRecord& window) {
+    postMessage(window, PostedMessage::Quit);
+    keepRunning = false;
+}
+
+void resizeClient(WindowRecord& window) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.windowHandle, &width, &height);
+    window.visible = 1;
+    reshapeViewport(width, height);
+}
+
+void setKey(WindowRecord& window, const SDL_KeyboardEvent& key, std::int32_t state) {
+    if (isSystemKey(key.keysym.sym, key.keysym.mod)) {
+        return;
+    }
+    int code = virtualKeyFromKeycode(key.keysym.sym);
+    if (code == 0) {
+        return;
+    }
+    (*window.keys)[code] = state;
+}
+
+void windowProc(WindowRecord& window, const SDL_Event& event) {
+    if (isPostedMessage(event, PostedMessage::ToggleFullScreen)) {
+        fullScreenRequest = !fullScreenRequest;
+        postMessage(window, PostedMessage::Quit);
+        return;
+    }
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            resizeClient(window);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window.visible = 0;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            postQuit(window);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_QUIT:
+        postQuit(window);
+        break;
+    case SDL_KEYDOWN:
+        setKey(window, event.key, 1);
+        break;
+    case SDL_KEYUP:
+        setKey(window, event.key, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void requestToggle(int) {
+    toggleSignalled = 1;
+}
+
+// One frame: the clock is read once, so the update and the drawing agree on the time.
+void runFrame(WindowRecord& window) {
+    float now = static_cast<float>(SDL_GetTicks());
+    updateFrame(now);
+    drawFrame(now);
+    swapBuffers(window);
+}
+
+void pumpMessages(WindowRecord& window) {
+    for (;;) {
+        if (toggleSignalled != 0) {
+            toggleSignalled = 0;
+            postMessage(window, PostedMessage::ToggleFullScreen);
+        }
+        SDL_Event event;
+        if (peekMessage(window, event)) {
+            if (isPostedMessage(event, PostedMessage::Quit)) {
+                return;
+            }
+            dispatchMessage(window, event);
+        } else if (window.visible != 0) {
+            runFrame(window);
+        } else {
+            waitMessage();
+        }
+    }
+}
+
+void installToggleSignal() {
+    struct sigaction action = {};
+    action.sa_handler = requestToggle;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+} // namespace
+
+int main(int, char**) {
+    installToggleSignal();
+    appRecord.instance = nullptr;
+    appRecord.className = "OpenGL";
+
+    std::memset(&windowRecord, 0, sizeof windowRecord);
+    windowRecord.keys = &keyTable;
+    windowRecord.app = &appRecord;
+    windowRecord.title = "Ploven - A Game by Varlo (Quorvel)";
+    windowRecord.width = 640;
+    windowRecord.height = 480;
+    windowRecord.colorBits = 32;
+    windowRecord.fullScreen = 1;
+    std::memset(keyTable, 0, sizeof keyTable);
+
+    if (!registerWindowClass(appRecord, windowProc)) {
+        showErrorMessage("Error Registering Window Class!");
+        return registrationRefusedStatus;
+    }
+    keepRunning = true;
+    fullScreenRequest = windowRecord.fullScreen != 0;
+
+    do {
+        windowRecord.fullScreen = fullScreenRequest ? 1 : 0;
+        if (!createGameWindow(windowRecord)) {
+            showErrorMessage("Error Creating OpenGL Window");
+            keepRunning = false;
+            break;
+        }
+        if (setUpGame(keyTable)) {
+            pumpMessages(windowRecord);
+        } else {
+            postMessage(windowRecord, PostedMessage::Quit);
+            keepRunning = false;
+        }
+        destroyGameWindow(windowRecord);
+    } while (keepRunning);
+
+    unregisterWindowClass(appRecord);
+    return 0;
+}

@@ -1,0 +1,249 @@
+// The game window, GL context, display mode and posted messages mapped onto SDL2; the entry point calls
+// these.
+#include "window.h"
+
+#include "render/gl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct SdlShell {
+    WindowProcedure windowProcedure;
+    bool registered;
+    bool exitHandlerInstalled;
+    // Event type of the first posted message; the others follow it.
+    Uint32 firstMessageType;
+    // The exact mode found by switchDisplayMode, put in force when the full-screen window is shown.
+    SDL_DisplayMode gameMode;
+};
+
+SdlShell sdl;
+
+constexpr int postedMessageCount = 2;
+constexpr int depthBits = 16;
+constexpr int colorChannelBits = 8;
+constexpr Uint32 waitTimeoutMs = 100;
+constexpr float screenWidth = 640.0f;
+constexpr float screenHeight = 480.0f;
+
+// Drivers that run without showing anything; only a user who names one in SDL_VIDEODRIVER gets it.
+bool isInvisibleDriver(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+bool videoDriverAskedFor() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && asked[0] != '\0';
+}
+
+// Every way out of the process, exit() inside a frame included, gives the desktop its mode and cursor back.
+void shutDownVideoAtExit() {
+    if (sdl.registered) {
+        sdl.registered = false;
+        SDL_Quit();
+    }
+}
+
+void requestPixelFormat() {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, colorChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, colorChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, colorChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+void releaseWindow(WindowRecord& window) {
+    window.deviceContext = nullptr;
+    SDL_DestroyWindow(window.windowHandle);
+    window.windowHandle = nullptr;
+}
+
+} // namespace
+
+bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
+    (void)app;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        showErrorMessage("RegisterClassEx Failed!");
+        return false;
+    }
+    if (isInvisibleDriver(SDL_GetCurrentVideoDriver()) && !videoDriverAskedFor()) {
+        SDL_Quit();
+        showErrorMessage("RegisterClassEx Failed!");
+        return false;
+    }
+    Uint32 firstType = SDL_RegisterEvents(postedMessageCount);
+    if (firstType == static_cast<Uint32>(-1)) {
+        SDL_Quit();
+        showErrorMessage("RegisterClassEx Failed!");
+        return false;
+    }
+    // Win32 keeps a full-screen window up when another takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    sdl.windowProcedure = windowProcedure;
+    sdl.firstMessageType = firstType;
+    sdl.registered = true;
+    if (!sdl.exitHandlerInstalled) {
+        sdl.exitHandlerInstalled = std::atexit(shutDownVideoAtExit) == 0;
+    }
+    return true;
+}
+
+void unregisterWindowClass(AppRecord& app) {
+    (void)app;
+    shutDownVideoAtExit();
+}
+
+bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits) {
+    SDL_DisplayMode wanted = {};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest = {};
+    if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr) {
+        return false;
+    }
+    // The closest mode may be larger, or of another depth: only the exact mode will do.
+    if (closest.w != width || closest.h != height ||
+        static_cast<std::int32_t>(SDL_BYTESPERPIXEL(closest.format)) * 8 != bits) {
+        return false;
+    }
+    sdl.gameMode = closest;
+    return true;
+}
+
+bool createGameWindow(WindowRecord& window) {
+    requestPixelFormat();
+    // Created hidden, as without WS_VISIBLE; showing it puts a full-screen mode in force.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (window.fullScreen == 1) {
+        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
+            SDL_ShowCursor(SDL_DISABLE);
+            flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
+        } else {
+            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
+            window.fullScreen = 0;
+        }
+    }
+    // SDL sizes the client area, so a windowed window gets a 640 x 480 client with the frame outside it.
+    window.windowHandle = SDL_CreateWindow(window.title, 0, 0, window.width, window.height, flags);
+    if (window.windowHandle == nullptr) {
+        return false;
+    }
+    if ((flags & SDL_WINDOW_FULLSCREEN) != 0 &&
+        SDL_SetWindowDisplayMode(window.windowHandle, &sdl.gameMode) != 0) {
+        releaseWindow(window);
+        return false;
+    }
+    window.deviceContext = window.windowHandle;
+    window.glContext = SDL_GL_CreateContext(window.deviceContext);
+    if (window.glContext == nullptr) {
+        releaseWindow(window);
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window.deviceContext, window.glContext) != 0) {
+        SDL_GL_DeleteContext(window.glContext);
+        window.glContext = nullptr;
+        releaseWindow(window);
+        return false;
+    }
+    // Frames are not paced.
+    SDL_GL_SetSwapInterval(0);
+    SDL_ShowWindow(window.windowHandle);
+    window.visible = 1;
+    reshapeViewport(window.width, window.height);
+    std::memset(*window.keys, 0, sizeof(KeyTable));
+    return true;
+}
+
+void destroyGameWindow(WindowRecord& window) {
+    if (window.windowHandle != nullptr) {
+        if (window.deviceContext != nullptr) {
+            SDL_GL_MakeCurrent(window.deviceContext, nullptr);
+            if (window.glContext != nullptr) {
+                SDL_GL_DeleteContext(window.glContext);
+                window.glContext = nullptr;
+            }
+            window.deviceContext = nullptr;
+        }
+        // Destroying a full-screen window also returns the display to the desktop mode.
+        SDL_DestroyWindow(window.windowHandle);
+        window.windowHandle = nullptr;
+    }
+    if (window.fullScreen != 0) {
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+}
+
+void reshapeViewport(std::int32_t width, std::int32_t height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, screenWidth, 0, screenHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void postMessage(const WindowRecord& window, PostedMessage message) {
+    SDL_Event event = {};
+    event.type = sdl.firstMessageType + static_cast<Uint32>(message);
+    event.user.windowID = SDL_GetWindowID(window.windowHandle);
+    SDL_PushEvent(&event);
+}
+
+bool isPostedMessage(const SDL_Event& event, PostedMessage message) {
+    return event.type == sdl.firstMessageType + static_cast<Uint32>(message);
+}
+
+namespace {
+
+// The window an event is addressed to, or 0 for the application as a whole.
+Uint32 eventWindowId(const SDL_Event& event) {
+    if (event.type >= sdl.firstMessageType && event.type < sdl.firstMessageType + postedMessageCount) {
+        return event.user.windowID;
+    }
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool peekMessage(const WindowRecord& window, SDL_Event& event) {
+    Uint32 gameWindowId = SDL_GetWindowID(window.windowHandle);
+    while (SDL_PollEvent(&event) != 0) {
+        Uint32 id = eventWindowId(event);
+        if (id == 0 || id == gameWindowId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void dispatchMessage(WindowRecord& window, const SDL_Event& event) {
+    sdl.windowProcedure(window, event);
+}
+
+void waitMessage() {
+    SDL_WaitEventTimeout(nullptr, waitTimeoutMs);
+}
+
+void swapBuffers(const WindowRecord& window) {
+    SDL_GL_SwapWindow(window.deviceContext);
+}
+
+void showErrorMessage(const char* text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Error", text, nullptr) != 0) {
+        std::fprintf(stderr, "Error: %s\n", text);
+    }
+}
