@@ -1,1 +1,108 @@
-// (being written)
+// Game set-up for each new window, and the score labels and winner banner that the core's hooks redraw.
+// The shell calls setUpGame once per window; the hooks run inside the frame update.
+#include "setup.h"
+
+#include "picture.h"
+#include "render/gl.h"
+#include "scene.h"
+
+#include <cstdio>
+
+SceneCanvases sceneCanvases;
+
+namespace {
+
+constexpr int labelCount = 3;
+constexpr int labelWidth = 128;
+constexpr int bannerWidth = 256;
+constexpr Color4 clearWhite{{255, 255, 255, 0}};
+// COLORREFs that GDI writes with red and blue exchanged, so that each shows in its player's hue.
+constexpr std::uint32_t playerTextColor[labelCount] = {0xFF0000, 0x00FF00, 0x0000FF};
+constexpr const char* initialLabelText[labelCount] = {"Player 1: 0", "Player 2: 0", "Player 3: 0"};
+
+// Longer than any label or banner text: "Player 3: " and ten digits, or the banner sentence.
+constexpr int textCapacity = 64;
+
+void releaseSceneCanvases() {
+    for (Canvas& label : sceneCanvases.labelCanvas) {
+        releaseCanvas(label);
+    }
+    releaseCanvas(sceneCanvases.gameOverCanvas);
+    releaseCanvas(sceneCanvases.bannerCanvas);
+    releaseCanvas(sceneCanvases.titleCanvas);
+    releaseCanvas(sceneCanvases.instructionsCanvas);
+}
+
+bool buildCanvases() {
+    for (Canvas& label : sceneCanvases.labelCanvas) {
+        if (!createTextCanvas(label, labelWidth)) {
+            return false;
+        }
+    }
+    return loadPictureResource(sceneCanvases.gameOverCanvas, gameOverPictureId) &&
+           createTextCanvas(sceneCanvases.bannerCanvas, bannerWidth) &&
+           loadPictureResource(sceneCanvases.titleCanvas, titlePictureId) &&
+           loadPictureResource(sceneCanvases.instructionsCanvas, instructionsPictureId);
+}
+
+} // namespace
+
+bool setUpGame(KeyTable& keys) {
+    prepareScene();
+
+    // The previous window's canvases go first; their textures died with its context.
+    releaseSceneCanvases();
+    if (!buildCanvases()) {
+        return false;
+    }
+
+    for (int j = 0; j < labelCount; ++j) {
+        Canvas& label = sceneCanvases.labelCanvas[j];
+        clearCanvas(label, &clearWhite);
+        createCanvasFont(label);
+        gdiSetTextColor(label.dc, playerTextColor[j]);
+        renderTextToCanvas(label, initialLabelText[j], TextAlign::Left);
+        uploadCanvasTexture(label, sceneTextures.labelTexture[j]);
+    }
+
+    clearCanvas(sceneCanvases.bannerCanvas, &clearWhite);
+    createCanvasFont(sceneCanvases.bannerCanvas);
+    uploadCanvasTexture(sceneCanvases.bannerCanvas, sceneTextures.bannerTexture);
+
+    uploadCanvasTexture(sceneCanvases.gameOverCanvas, sceneTextures.gameOverTexture);
+    uploadCanvasTexture(sceneCanvases.titleCanvas, sceneTextures.titleTexture);
+    uploadCanvasTexture(sceneCanvases.instructionsCanvas, sceneTextures.instructionsTexture);
+
+    onScoresChanged = refreshScoreLabels;
+    onMatchEnded = showWinnerBanner;
+    enterTitle(keys);
+    return true;
+}
+
+void refreshScoreLabels() {
+    for (int j = 0; j < match.playerCount && j < labelCount; ++j) {
+        char text[textCapacity];
+        std::snprintf(text, sizeof text, "Player %c: %d", static_cast<char>('1' + j), match.scores[j]);
+        Canvas& label = sceneCanvases.labelCanvas[j];
+        clearCanvas(label, &clearWhite);
+        renderTextToCanvas(label, text, TextAlign::Left);
+        reuploadCanvasTexture(label, sceneTextures.labelTexture[j]);
+    }
+}
+
+void showWinnerBanner(int winner) {
+    Canvas& banner = sceneCanvases.bannerCanvas;
+    gdiSetTextColor(banner.dc, playerTextColor[winner]);
+    char text[textCapacity];
+    std::snprintf(text, sizeof text, "And the winner is: Player %c. Congratulations!",
+                  static_cast<char>('1' + winner));
+    clearCanvas(banner, &clearWhite);
+    renderTextToCanvas(banner, text, TextAlign::Center);
+    reuploadCanvasTexture(banner, sceneTextures.bannerTexture);
+}
+
+void reuploadCanvasTexture(const Canvas& canvas, std::uint32_t texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvas.textureWidth, canvas.textureHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, canvas.pixels);
+}

@@ -1,0 +1,295 @@
+// Text canvases on the real text backend in an offscreen GL context: sizes, clears, coloured text, upload.
+#include "render/canvas.h"
+#include "render/gl.h"
+#include "tests/support/gl_context.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+typedef std::array<std::uint8_t, 4> Pixel;
+
+constexpr Color4 white{{255, 255, 255, 0}};
+constexpr std::uint32_t gdiRed = 0x0000FF;
+constexpr std::uint32_t gdiBlue = 0xFF0000;
+
+std::vector<std::uint8_t> snapshot(const Canvas& canvas) {
+    const std::size_t size = std::size_t(canvas.textureWidth) * std::size_t(canvas.textureHeight) * 4;
+    return std::vector<std::uint8_t>(canvas.pixels, canvas.pixels + size);
+}
+
+Pixel pixelAt(const std::vector<std::uint8_t>& bytes, std::size_t index) {
+    return {bytes[index * 4], bytes[index * 4 + 1], bytes[index * 4 + 2], bytes[index * 4 + 3]};
+}
+
+std::size_t countPixels(const Canvas& canvas, Pixel wanted) {
+    const std::vector<std::uint8_t> bytes = snapshot(canvas);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
+        count += pixelAt(bytes, i) == wanted;
+    }
+    return count;
+}
+
+// Columns (as GDI draws them, from the left) holding at least one pixel that differs from `background`.
+std::vector<int> inkedColumns(const Canvas& canvas, Pixel background) {
+    const std::vector<std::uint8_t> bytes = snapshot(canvas);
+    std::vector<int> columns;
+    for (int x = 0; x < canvas.textureWidth; ++x) {
+        for (int row = 0; row < canvas.textureHeight; ++row) {
+            if (pixelAt(bytes, std::size_t(row) * canvas.textureWidth + x) != background) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+class CanvasTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(createOffscreenGl(640, 480)); }
+    static void TearDownTestSuite() { destroyOffscreenGl(); }
+    void TearDown() override { releaseCanvas(canvas); }
+
+    // A cleared white text canvas with its font, ready for text in `color`.
+    void makeTextCanvas(int width, std::uint32_t color) {
+        ASSERT_TRUE(createTextCanvas(canvas, width));
+        clearCanvas(canvas, &white);
+        createCanvasFont(canvas);
+        gdiSetTextColor(canvas.dc, color);
+    }
+
+    static GLint maxTextureSize() {
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        return largest;
+    }
+
+    Canvas canvas{};
+};
+
+TEST_F(CanvasTest, TextCanvasIsSixteenHighAndTransparent) {
+    struct Case {
+        int width;
+        int textureWidth;
+    };
+    for (const Case& c : {Case{128, 128}, Case{100, 128}, Case{256, 256}, Case{1, 1}, Case{3, 4}}) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(createTextCanvas(canvas, c.width));
+        EXPECT_NE(canvas.dc, nullptr);
+        EXPECT_NE(canvas.bitmap, nullptr);
+        EXPECT_EQ(canvas.font, nullptr);
+        EXPECT_EQ(canvas.picture, nullptr);
+        EXPECT_EQ(canvas.textureWidth, c.textureWidth);
+        EXPECT_EQ(canvas.textureHeight, 16);
+        EXPECT_EQ(canvas.sourceWidth, c.width);
+        EXPECT_EQ(canvas.sourceHeight, 16);
+        EXPECT_EQ(countPixels(canvas, {0, 0, 0, 0}), std::size_t(c.textureWidth) * 16);
+        releaseCanvas(canvas);
+    }
+}
+
+TEST_F(CanvasTest, FitTextureSizeRoundsUpToPowersOfTwoAndClampsToTheLargest) {
+    const GLint largest = maxTextureSize();
+    ASSERT_GE(largest, 512);
+    struct Case {
+        std::int32_t wanted;
+        std::int32_t fitted;
+    };
+    const Case cases[] = {{128, 128},
+                          {16, 16},
+                          {100, 128},
+                          {129, 256},
+                          {0, 0},
+                          {1, 1},
+                          {3, 4},
+                          {largest, largest},
+                          {largest + 1, largest},
+                          {largest * 2, largest},
+                          {largest / 2 + 1, largest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        Canvas sizes{};
+        sizes.textureWidth = c.wanted;
+        sizes.textureHeight = c.wanted;
+        sizes.sourceWidth = 7;
+        sizes.sourceHeight = 9;
+        fitTextureSize(sizes);
+        EXPECT_EQ(sizes.textureWidth, c.fitted);
+        EXPECT_EQ(sizes.textureHeight, c.fitted);
+        EXPECT_EQ(sizes.sourceWidth, 7);
+        EXPECT_EQ(sizes.sourceHeight, 9);
+    }
+    // Each side by itself.
+    Canvas sizes{};
+    sizes.textureWidth = 300;
+    sizes.textureHeight = 5;
+    fitTextureSize(sizes);
+    EXPECT_EQ(sizes.textureWidth, 512);
+    EXPECT_EQ(sizes.textureHeight, 8);
+}
+
+TEST_F(CanvasTest, ClearWritesTheFourBytesOrZeroes) {
+    ASSERT_TRUE(createTextCanvas(canvas, 128));
+    const std::size_t all = 128 * 16;
+    clearCanvas(canvas, &white);
+    EXPECT_EQ(countPixels(canvas, {0xFF, 0xFF, 0xFF, 0x00}), all);
+    const Color4 mixed{{1, 2, 3, 4}};
+    clearCanvas(canvas, &mixed);
+    EXPECT_EQ(countPixels(canvas, {1, 2, 3, 4}), all);
+    clearCanvas(canvas, nullptr);
+    EXPECT_EQ(countPixels(canvas, {0, 0, 0, 0}), all);
+}
+
+TEST_F(CanvasTest, TextColoursArriveWithRedAndBlueBytesAsGdiWritesThem) {
+    struct Case {
+        std::uint32_t color;
+        Pixel glyph;
+        int fullByte; // the byte that stays 0xFF in glyph edges blended with the white cell
+    };
+    for (const Case& c :
+         {Case{gdiRed, {0x00, 0x00, 0xFF, 0xFF}, 2}, Case{gdiBlue, {0xFF, 0x00, 0x00, 0xFF}, 0}}) {
+        SCOPED_TRACE(c.color);
+        makeTextCanvas(128, c.color);
+        renderTextToCanvas(canvas, "Player 1: 0", TextAlign::Left);
+        EXPECT_GT(countPixels(canvas, c.glyph), 20u);
+        const std::vector<std::uint8_t> bytes = snapshot(canvas);
+        for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
+            const Pixel p = pixelAt(bytes, i);
+            if (p == Pixel{0xFF, 0xFF, 0xFF, 0x00}) {
+                continue;
+            }
+            ASSERT_EQ(p[3], 0xFF) << "pixel " << i;
+            ASSERT_EQ(p[c.fullByte], 0xFF) << "pixel " << i;
+            ASSERT_EQ(p[1], p[2 - c.fullByte]) << "pixel " << i;
+        }
+        releaseCanvas(canvas);
+    }
+}
+
+TEST_F(CanvasTest, OnlyPixelsNeitherPureWhiteNorPureBlackAreCopied) {
+    const Color4 marker{{10, 20, 30, 40}};
+    const Pixel markerPixel{10, 20, 30, 40};
+    const auto renderOnMarker = [&](std::uint32_t color) {
+        ASSERT_TRUE(createTextCanvas(canvas, 128));
+        clearCanvas(canvas, &marker);
+        createCanvasFont(canvas);
+        gdiSetTextColor(canvas.dc, color);
+        renderTextToCanvas(canvas, "WWWW MMMM", TextAlign::Left);
+    };
+
+    // White glyphs in a white cell: nothing differs from pure white, so the canvas keeps every byte.
+    renderOnMarker(0xFFFFFF);
+    EXPECT_EQ(countPixels(canvas, markerPixel), 128u * 16u);
+    releaseCanvas(canvas);
+
+    // 0xFFFFFE is drawn as the bytes FF FF FE: one step off white is enough to be copied.
+    renderOnMarker(0xFFFFFE);
+    EXPECT_GT(countPixels(canvas, {0xFF, 0xFF, 0xFE, 0xFF}), 20u);
+    releaseCanvas(canvas);
+
+    // Fully black glyph pixels never arrive; at most the grey blends of their edges do.
+    renderOnMarker(0x000000);
+    const std::vector<std::uint8_t> bytes = snapshot(canvas);
+    for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
+        const Pixel p = pixelAt(bytes, i);
+        if (p == markerPixel) {
+            continue;
+        }
+        ASSERT_EQ(p[3], 0xFF) << "pixel " << i;
+        ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] != 0x00 && p[0] != 0xFF) << "pixel " << i;
+    }
+}
+
+TEST_F(CanvasTest, SixteenPixelCanvasShowsOnlyTheFirstLine) {
+    makeTextCanvas(128, gdiRed);
+    renderTextToCanvas(canvas, "first line", TextAlign::Left);
+    const std::vector<std::uint8_t> firstLineOnly = snapshot(canvas);
+    clearCanvas(canvas, &white);
+    renderTextToCanvas(canvas, "first line wrapped WWWWWWWW MMMMMMMMM", TextAlign::Left);
+    EXPECT_EQ(snapshot(canvas), firstLineOnly);
+}
+
+TEST_F(CanvasTest, SecondRenderLeavesTheFirstTextUnderIt) {
+    makeTextCanvas(128, gdiRed);
+    renderTextToCanvas(canvas, "ab", TextAlign::Left);
+    const std::vector<int> leftColumns = inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00});
+    ASSERT_FALSE(leftColumns.empty());
+    ASSERT_LT(leftColumns.back(), 64);
+    gdiSetTextColor(canvas.dc, gdiBlue);
+    renderTextToCanvas(canvas, "cd", TextAlign::Right);
+    // The second text's white cell does not wipe the first text.
+    EXPECT_GT(countPixels(canvas, {0x00, 0x00, 0xFF, 0xFF}), 10u);
+    EXPECT_GT(countPixels(canvas, {0xFF, 0x00, 0x00, 0xFF}), 10u);
+    EXPECT_GE(inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00}).back(), 100);
+}
+
+TEST_F(CanvasTest, EmptyTextChangesNothing) {
+    makeTextCanvas(128, gdiRed);
+    renderTextToCanvas(canvas, "Player 2: 15", TextAlign::Left);
+    const std::vector<std::uint8_t> before = snapshot(canvas);
+    for (const char* text : {"", "     "}) {
+        SCOPED_TRACE(text);
+        renderTextToCanvas(canvas, text, TextAlign::Center);
+        EXPECT_EQ(snapshot(canvas), before);
+    }
+}
+
+TEST_F(CanvasTest, NarrowCanvasLaysOutOverItsWholeTextureWidth) {
+    makeTextCanvas(100, gdiRed);
+    ASSERT_EQ(canvas.textureWidth, 128);
+    renderTextToCanvas(canvas, "ab", TextAlign::Right);
+    const std::vector<int> columns = inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00});
+    ASSERT_FALSE(columns.empty());
+    EXPECT_GE(columns.back(), 115);
+    EXPECT_LT(columns.back(), 127);
+}
+
+TEST_F(CanvasTest, UploadMakesALinearTextureOfTheCanvasBytes) {
+    makeTextCanvas(100, gdiBlue);
+    renderTextToCanvas(canvas, "Player 3: 42", TextAlign::Left);
+    std::uint32_t texture = 0;
+    uploadCanvasTexture(canvas, texture);
+    ASSERT_NE(texture, 0u);
+
+    GLint bound = 0, width = 0, height = 0, minFilter = 0, magFilter = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+
+    std::vector<std::uint8_t> image(128 * 16 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    EXPECT_EQ(image, snapshot(canvas));
+
+    std::uint32_t second = 0;
+    uploadCanvasTexture(canvas, second);
+    EXPECT_NE(second, texture);
+    glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &second);
+}
+
+TEST_F(CanvasTest, ReleaseGivesEverythingBackAndZeroesTheRecord) {
+    makeTextCanvas(128, gdiRed);
+    renderTextToCanvas(canvas, "abc", TextAlign::Left);
+    releaseCanvas(canvas);
+    const Canvas zero{};
+    EXPECT_EQ(std::memcmp(&canvas, &zero, sizeof canvas), 0);
+    // A zeroed record is safe to release again.
+    releaseCanvas(canvas);
+    EXPECT_EQ(std::memcmp(&canvas, &zero, sizeof canvas), 0);
+}
+
+} // namespace
