@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,18 @@ std::size_t countPixels(const Canvas& canvas, Pixel wanted) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
         count += pixelAt(bytes, i) == wanted;
+    }
+    return count;
+}
+
+// Opaque pixels that are mostly the GDI colour whose byte `fullByte` is 0xFF: glyph cores and dark edges.
+std::size_t countStrongHue(const Canvas& canvas, int fullByte) {
+    const std::vector<std::uint8_t> bytes = snapshot(canvas);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
+        const Pixel p = pixelAt(bytes, i);
+        const std::uint8_t other = p[2 - fullByte];
+        count += p[3] == 0xFF && p[fullByte] == 0xFF && p[1] == other && other < 0x80;
     }
     return count;
 }
@@ -211,22 +224,33 @@ TEST_F(CanvasTest, SixteenPixelCanvasShowsOnlyTheFirstLine) {
     renderTextToCanvas(canvas, "first line", TextAlign::Left);
     const std::vector<std::uint8_t> firstLineOnly = snapshot(canvas);
     clearCanvas(canvas, &white);
-    renderTextToCanvas(canvas, "first line wrapped WWWWWWWW MMMMMMMMM", TextAlign::Left);
+    // The second line would hold the long word, cut; it never shows.
+    renderTextToCanvas(canvas, "first line WWWWWWWWWWWWWWWWWWWWWWWW", TextAlign::Left);
     EXPECT_EQ(snapshot(canvas), firstLineOnly);
 }
 
 TEST_F(CanvasTest, SecondRenderLeavesTheFirstTextUnderIt) {
+    makeTextCanvas(128, gdiBlue);
+    renderTextToCanvas(canvas, "WW", TextAlign::Left);
+    const std::vector<std::uint8_t> secondAlone = snapshot(canvas);
+    releaseCanvas(canvas);
+
     makeTextCanvas(128, gdiRed);
     renderTextToCanvas(canvas, "ab", TextAlign::Left);
-    const std::vector<int> leftColumns = inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00});
-    ASSERT_FALSE(leftColumns.empty());
-    ASSERT_LT(leftColumns.back(), 64);
+    const std::vector<std::uint8_t> firstAlone = snapshot(canvas);
     gdiSetTextColor(canvas.dc, gdiBlue);
-    renderTextToCanvas(canvas, "cd", TextAlign::Right);
-    // The second text's white cell does not wipe the first text.
-    EXPECT_GT(countPixels(canvas, {0x00, 0x00, 0xFF, 0xFF}), 10u);
-    EXPECT_GT(countPixels(canvas, {0xFF, 0x00, 0x00, 0xFF}), 10u);
-    EXPECT_GE(inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00}).back(), 100);
+    renderTextToCanvas(canvas, "WW", TextAlign::Left);
+
+    // The second text's white cell covers the first text, yet only its glyph pixels replace anything.
+    std::vector<std::uint8_t> expected = firstAlone;
+    for (std::size_t i = 0; i < expected.size() / 4; ++i) {
+        if (pixelAt(secondAlone, i) != Pixel{0xFF, 0xFF, 0xFF, 0x00}) {
+            std::copy_n(secondAlone.begin() + i * 4, 4, expected.begin() + i * 4);
+        }
+    }
+    EXPECT_EQ(snapshot(canvas), expected);
+    EXPECT_GT(countStrongHue(canvas, 2), 10u);
+    EXPECT_GT(countStrongHue(canvas, 0), 10u);
 }
 
 TEST_F(CanvasTest, EmptyTextChangesNothing) {
