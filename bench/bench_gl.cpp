@@ -1,0 +1,25 @@
+// The offscreen GL context shared by every drawing benchmark; bench_scene and later drawing benches call it.
+#include "bench_gl.h"
+
+#include "render/scene.h"
+#include "tests/support/gl_context.h"
+
+namespace {
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+
+bool makeContext() {
+    if (!createOffscreenGl(screenWidth, screenHeight)) {
+        return false;
+    }
+    prepareScene();
+    return true;
+}
+
+} // namespace
+
+bool benchGlReady() {
+    static const bool ready = makeContext();
+    return ready;
+}
