@@ -1,0 +1,18 @@
+// FindResource over the resources compiled into the executable; the picture loader calls it.
+#include "resources/resources.h"
+
+#include "resources/embedded.h"
+
+#include <cstring>
+
+bool findResource(std::uint16_t id, const char* type, const std::uint8_t** bytes, std::size_t* size) {
+    for (std::size_t i = 0; i < embeddedResourceCount; ++i) {
+        const EmbeddedResource& resource = embeddedResources[i];
+        if (resource.id == id && std::strcmp(resource.type, type) == 0) {
+            *bytes = resource.bytes;
+            *size = resource.size;
+            return true;
+        }
+    }
+    return false;
+}
