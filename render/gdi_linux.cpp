@@ -62,8 +62,8 @@ constexpr int bytesPerPixel = 4;
 
 struct Backend {
     bool started;
-    FT_Library library; // null when FreeType could not start
-    bool fontconfigReady;
+    FT_Library library;   // null when FreeType could not start
+    FcConfig* fontconfig; // our own configuration, null when none loads or after exit
     GdiFont* defaultFont; // lives as long as the process
 };
 
@@ -84,6 +84,15 @@ char32_t codePointOf(unsigned char byte) {
     return byte;
 }
 
+// Fontconfig's configuration is given back at exit, so that leak checks see nothing; FreeType stays up,
+// as fonts may still be deleted by later exit handlers.
+void releaseFontconfig() {
+    if (backend.fontconfig != nullptr) {
+        FcConfigDestroy(backend.fontconfig);
+        backend.fontconfig = nullptr;
+    }
+}
+
 void startBackend() {
     if (backend.started) {
         return;
@@ -92,13 +101,16 @@ void startBackend() {
     if (FT_Init_FreeType(&backend.library) != 0) {
         backend.library = nullptr;
     }
-    backend.fontconfigReady = FcInit() == FcTrue;
+    backend.fontconfig = FcInitLoadConfigAndFonts();
+    if (backend.fontconfig != nullptr) {
+        std::atexit(releaseFontconfig);
+    }
 }
 
 // The best scalable face that fontconfig offers for the request; failing the named one, any it offers.
 FT_Face openFace(const char* name, int weight, bool italic) {
     startBackend();
-    if (backend.library == nullptr || !backend.fontconfigReady) {
+    if (backend.library == nullptr || backend.fontconfig == nullptr) {
         return nullptr;
     }
     FcPattern* pattern = FcPatternCreate();
@@ -113,11 +125,11 @@ FT_Face openFace(const char* name, int weight, bool italic) {
     if (italic) {
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(backend.fontconfig, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
 
     FcResult result = FcResultNoMatch;
-    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcFontSet* fonts = FcFontSort(backend.fontconfig, pattern, FcFalse, nullptr, &result);
     FT_Face face = nullptr;
     for (int i = 0; fonts != nullptr && i < fonts->nfont && face == nullptr; ++i) {
         FcChar8* file = nullptr;
