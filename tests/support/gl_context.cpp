@@ -35,13 +35,18 @@ bool createOffscreenGl(int width, int height) {
     // The same rasteriser on every machine, whatever GPU may be present.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 
-    gl.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    // The display stays initialised for the whole process: eglTerminate unloads Mesa's driver but leaves
+    // some of its allocations behind, which leak checkers then report against no module at all.
     if (gl.display == EGL_NO_DISPLAY) {
-        return fail("eglGetPlatformDisplay(surfaceless)");
-    }
-    if (!eglInitialize(gl.display, nullptr, nullptr)) {
-        gl.display = EGL_NO_DISPLAY;
-        return fail("eglInitialize");
+        const EGLDisplay display =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY) {
+            return fail("eglGetPlatformDisplay(surfaceless)");
+        }
+        if (!eglInitialize(display, nullptr, nullptr)) {
+            return fail("eglInitialize");
+        }
+        gl.display = display;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         return fail("eglBindAPI(EGL_OPENGL_API)");
@@ -99,9 +104,8 @@ void destroyOffscreenGl() {
         if (gl.surface != EGL_NO_SURFACE) {
             eglDestroySurface(gl.display, gl.surface);
         }
-        eglTerminate(gl.display);
     }
-    gl = OffscreenGl{};
+    gl = OffscreenGl{gl.display};
 }
 
 Rgb readPixel(int x, int y) {
