@@ -61,13 +61,13 @@ class SceneTest : public ::testing::Test {
         }
     }
 
-    // A texture whose texels are given bottom row first, sampled without blending neighbours.
-    GLuint makeTexture(int width, int height, const std::vector<Rgb>& texels) {
+    // A texture whose texels are given bottom row first; by default sampled without blending neighbours.
+    GLuint makeTexture(int width, int height, const std::vector<Rgb>& texels, GLint filter = GL_NEAREST) {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
         textures.push_back(name);
@@ -269,6 +269,30 @@ TEST_F(SceneTest, LabelsOnlyForPlayersInTheMatch) {
         }
         EXPECT_EQ(readPixel(119, 8), white);
         EXPECT_EQ(readPixel(504, 8), white);
+    }
+}
+
+TEST_F(SceneTest, LabelTexelsLandOneToOneOnPixelsUnderLinearFiltering) {
+    // Stripes one texel wide: a rectangle off by any fraction of a pixel would blend neighbours.
+    constexpr int width = 128;
+    constexpr int height = 16;
+    const Rgb even{200, 0, 0}, odd{0, 0, 200};
+    std::vector<Rgb> texels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            texels.push_back((x + y) % 2 == 0 ? even : odd);
+        }
+    }
+    startPlaying();
+    sceneTextures.labelTexture[1] = makeTexture(width, height, texels, GL_LINEAR);
+    match.playerCount = 2;
+    drawFrame(0.0f);
+    const Frame frame = readFrame();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(frame.at(248 + x, y), (x + y) % 2 == 0 ? even : odd)
+                << "texel (" << x << ", " << y << ")";
+        }
     }
 }
 
