@@ -595,7 +595,7 @@ TEST(TextOut, EveryByteValueMeasuresAndDraws) {
     gdiDeleteFont(font);
 }
 
-TEST(TextOut, WithoutABitmapDoesNothingAndWithoutADcIsRefused) {
+TEST(TextOut, WithoutABitmapOnlyMeasuresAndWithoutADcIsRefused) {
     GdiDc* dc = gdiCreateMemoryDc();
     gdiTextOut(dc, 0, 0, "abc", 3);
     TextSize size{};
