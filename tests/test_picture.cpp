@@ -510,6 +510,14 @@ TEST_F(PictureTest, MalformedFilesAreRefusedAndLeaveTheCanvasEmpty) {
              put32(b, 46, 257);
              return b;
          }},
+        {"palette of 257 entries, all present",
+         [] {
+             Bytes b = base8();
+             b.insert(b.begin() + 1078, 4, 0);
+             put32(b, 10, 1082);
+             put32(b, 46, 257);
+             return b;
+         }},
         {"palette of 2^32 - 1 entries",
          [] {
              Bytes b = base8();
