@@ -1,0 +1,370 @@
+// Runs the real game under its own Xvfb and drives it like a player: keys through XTest, the screen read
+// back. The end-to-end tests and the shell benchmark use it.
+#include "x_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr int serverStartTimeoutMs = 10000;
+constexpr int serverStopTimeoutMs = 5000;
+constexpr int keyHoldMs = 50;
+constexpr int pollIntervalMs = 5;
+
+// Windows that vanish between finding and asking about them must not end the test process.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool reap(pid_t pid, int timeoutMs, int& status) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int raw = 0;
+        pid_t done = waitpid(pid, &raw, WNOHANG);
+        if (done == pid) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        }
+        if (done < 0 || std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        sleepMs(pollIntervalMs);
+    }
+}
+
+std::string windowName(Display* display, Window window) {
+    Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        name.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return name;
+    }
+    char* plain = nullptr;
+    if (XFetchName(display, window, &plain) != 0 && plain != nullptr) {
+        name = plain;
+        XFree(plain);
+    }
+    return name;
+}
+
+} // namespace
+
+bool startXServer(const char* screenGeometry, XServer& server) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        close(ready[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenGeometry, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    server.pid = pid;
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd watch = {ready[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&watch, 1, serverStartTimeoutMs) > 0) {
+        char buffer[16];
+        ssize_t got = read(ready[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        number.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(ready[0]);
+    if (number.find('\n') == std::string::npos) {
+        stopXServer(server);
+        return false;
+    }
+    server.number = std::atoi(number.c_str());
+    XSetErrorHandler(ignoreXError);
+    server.display = XOpenDisplay(displayName(server).c_str());
+    if (server.display == nullptr) {
+        stopXServer(server);
+        return false;
+    }
+    return true;
+}
+
+void stopXServer(XServer& server) {
+    if (server.display != nullptr) {
+        XCloseDisplay(server.display);
+        server.display = nullptr;
+    }
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        int status = 0;
+        if (!reap(server.pid, serverStopTimeoutMs, status)) {
+            kill(server.pid, SIGKILL);
+            reap(server.pid, serverStopTimeoutMs, status);
+        }
+        server.pid = -1;
+    }
+}
+
+std::string displayName(const XServer& server) {
+    return ":" + std::to_string(server.number);
+}
+
+bool startGame(const char* binary, const XServer* server, GameRun& run) {
+    char dirTemplate[] = "/tmp/ploven-e2e-XXXXXX";
+    if (mkdtemp(dirTemplate) == nullptr) {
+        return false;
+    }
+    run.workDir = dirTemplate;
+    run.stderrPath = run.workDir + ".stderr";
+    std::string display = server != nullptr ? displayName(*server) : std::string();
+    pid_t pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        if (chdir(run.workDir.c_str()) != 0) {
+            _exit(127);
+        }
+        int errors = open(run.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, STDERR_FILENO);
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("WAYLAND_DISPLAY");
+        if (server != nullptr) {
+            setenv("DISPLAY", display.c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        execl(binary, binary, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    run.pid = pid;
+    return true;
+}
+
+bool waitForExit(GameRun& run, int timeoutMs, int& status) {
+    if (run.pid <= 0) {
+        return false;
+    }
+    if (!reap(run.pid, timeoutMs, status)) {
+        return false;
+    }
+    run.pid = -1;
+    return true;
+}
+
+void killGame(GameRun& run) {
+    if (run.pid > 0) {
+        kill(run.pid, SIGKILL);
+        int status = 0;
+        reap(run.pid, serverStopTimeoutMs, status);
+        run.pid = -1;
+    }
+    if (!run.workDir.empty()) {
+        for (const std::string& entry : workDirEntries(run)) {
+            std::remove((run.workDir + "/" + entry).c_str());
+        }
+        rmdir(run.workDir.c_str());
+        std::remove(run.stderrPath.c_str());
+        run.workDir.clear();
+    }
+}
+
+std::string readStandardError(const GameRun& run) {
+    std::ifstream file(run.stderrPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> workDirEntries(const GameRun& run) {
+    std::vector<std::string> entries;
+    DIR* dir = opendir(run.workDir.c_str());
+    if (dir == nullptr) {
+        return entries;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            entries.push_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+    return entries;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        sleepMs(pollIntervalMs);
+    }
+}
+
+Window findWindow(Display* display, const char* name) {
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable && windowName(display, children[i]) == name) {
+            found = children[i];
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+void focusWindow(Display* display, Window window) {
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+void tapKey(Display* display, unsigned long keysym) {
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    sleepMs(keyHoldMs);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    sleepMs(keyHoldMs);
+}
+
+void sendCloseRequest(Display* display, Window window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+bool windowGeometry(Display* display, Window window, int& x, int& y, int& width, int& height) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return false;
+    }
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+bool cursorHiddenAtCentre(Display* display) {
+    XTestFakeMotionEvent(display, -1, screenWidth / 2, screenHeight / 2, CurrentTime);
+    XSync(display, False);
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (cursor == nullptr) {
+        return false;
+    }
+    bool blank = true;
+    for (int i = 0; i < cursor->width * cursor->height; ++i) {
+        // The top byte of each pixel is its alpha.
+        if ((cursor->pixels[i] >> 24) != 0) {
+            blank = false;
+        }
+    }
+    XFree(cursor);
+    return blank;
+}
+
+bool windowStateHas(Display* display, Window window, const char* stateAtom) {
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom wanted = XInternAtom(display, stateAtom, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            found = found || atoms[i] == wanted;
+        }
+        XFree(data);
+    }
+    return found;
+}
+
+Rgb Frame::at(int x, int y) const {
+    std::uint32_t pixel = pixels[static_cast<std::size_t>((screenHeight - 1 - y) * screenWidth + x)];
+    return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>(pixel & 0xFF)};
+}
+
+bool captureFrame(Display* display, Window window, Frame& frame) {
+    XImage* image = XGetImage(display, window, 0, 0, screenWidth, screenHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    frame.pixels.resize(static_cast<std::size_t>(screenWidth * screenHeight));
+    for (int row = 0; row < screenHeight; ++row) {
+        for (int column = 0; column < screenWidth; ++column) {
+            unsigned long pixel = XGetPixel(image, column, row);
+            std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
+            std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
+            std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
+            frame.pixels[static_cast<std::size_t>(row * screenWidth + column)] =
+                (red << 16) | (green << 8) | blue;
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}

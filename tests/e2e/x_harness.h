@@ -1,0 +1,70 @@
+// Runs the real game under its own Xvfb and drives it like a player: keys through XTest, the screen read
+// back. The end-to-end tests and the shell benchmark use it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The two Xlib types the callers hold, declared as Xlib does, so that its macros stay out of the tests.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
+// An Xvfb of its own, on a display number that the server picks when it starts.
+struct XServer {
+    pid_t pid = -1;
+    int number = -1;
+    Display* display = nullptr;
+};
+
+bool startXServer(const char* screenGeometry, XServer& server);
+void stopXServer(XServer& server);
+std::string displayName(const XServer& server);
+
+struct GameRun {
+    pid_t pid = -1;
+    std::string workDir;
+    std::string stderrPath;
+};
+
+// Starts the game binary in a fresh working directory; with no server, no display is reachable.
+bool startGame(const char* binary, const XServer* server, GameRun& run);
+// True once the game ended within the time; status is the exit status, or 128 + signal.
+bool waitForExit(GameRun& run, int timeoutMs, int& status);
+void killGame(GameRun& run);
+std::string readStandardError(const GameRun& run);
+std::vector<std::string> workDirEntries(const GameRun& run);
+
+// Polls the condition until it holds or the time runs out.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// Top-level window by its UTF-8 or plain name; 0 when there is none that is viewable.
+Window findWindow(Display* display, const char* name);
+void focusWindow(Display* display, Window window);
+// Press, hold for a few frames, release.
+void tapKey(Display* display, unsigned long keysym);
+void sendCloseRequest(Display* display, Window window);
+bool windowGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
+// The pointer's cursor over the screen's centre shows no pixel at all.
+bool cursorHiddenAtCentre(Display* display);
+bool windowStateHas(Display* display, Window window, const char* stateAtom);
+
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+// The 640 x 480 client area of the game window, addressed in the game's screen units (origin bottom-left).
+struct Frame {
+    std::vector<std::uint32_t> pixels;
+    Rgb at(int x, int y) const;
+};
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+
+bool captureFrame(Display* display, Window window, Frame& frame);
