@@ -5,6 +5,7 @@
 #include "gdi_linux_internal.h"
 #include "image_readers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -65,11 +66,12 @@ bool pictureRender(const Picture* picture, GdiDc* dc, int x, int y, int width, i
     // picture's bottom edge, destination y downwards from the bitmap's top edge.
     const double columnsPerHimetric = static_cast<double>(image.width) / picture->himetricWidth;
     const double rowsPerHimetric = static_cast<double>(image.height) / picture->himetricHeight;
-    for (int row = 0; row < height; ++row) {
-        const int targetY = y + row;
-        if (targetY < 0 || targetY >= target.height) {
-            continue;
-        }
+    // Only the part of the destination that lies inside the bitmap is visited.
+    const int firstRow = static_cast<int>(std::max<std::int64_t>(0, -std::int64_t{y}));
+    const int endRow = static_cast<int>(std::min<std::int64_t>(height, std::int64_t{target.height} - y));
+    const int firstColumn = static_cast<int>(std::max<std::int64_t>(0, -std::int64_t{x}));
+    const int endColumn = static_cast<int>(std::min<std::int64_t>(width, std::int64_t{target.width} - x));
+    for (int row = firstRow; row < endRow; ++row) {
         const double himetricY = sourceY + (row + 0.5) * sourceHeight / height;
         const long rowFromBottom = std::lround(std::floor(himetricY * rowsPerHimetric));
         if (rowFromBottom < 0 || rowFromBottom >= image.height) {
@@ -78,19 +80,15 @@ bool pictureRender(const Picture* picture, GdiDc* dc, int x, int y, int width, i
         const std::uint8_t* sourceRow =
             image.rgb.data() + (image.height - 1 - rowFromBottom) * image.width * 3;
         std::uint8_t* targetRow =
-            target.pixels + static_cast<std::size_t>(target.height - 1 - targetY) * target.width * 4;
-        for (int column = 0; column < width; ++column) {
-            const int targetX = x + column;
-            if (targetX < 0 || targetX >= target.width) {
-                continue;
-            }
+            target.pixels + static_cast<std::size_t>(target.height - 1 - (y + row)) * target.width * 4;
+        for (int column = firstColumn; column < endColumn; ++column) {
             const double himetricX = sourceX + (column + 0.5) * sourceWidth / width;
             const long sourceColumn = std::lround(std::floor(himetricX * columnsPerHimetric));
             if (sourceColumn < 0 || sourceColumn >= image.width) {
                 continue;
             }
             const std::uint8_t* rgb = sourceRow + sourceColumn * 3;
-            std::uint8_t* bgrx = targetRow + static_cast<std::size_t>(targetX) * 4;
+            std::uint8_t* bgrx = targetRow + static_cast<std::size_t>(x + column) * 4;
             bgrx[0] = rgb[2];
             bgrx[1] = rgb[1];
             bgrx[2] = rgb[0];

@@ -309,12 +309,13 @@ TEST_F(PictureTest, HimetricSizeGivesBackThePixelsAndIsTheNearestValue) {
     }
 }
 
+// Source y is the top edge (1) or the middle (2) of the picture; the source height is -part/parts of its
+// height. The expected rows run from the top; letters name the picture's colours, '.' is left untouched.
 struct RenderCase {
     const char* name;
-    int width, height;                            // the destination, at (0, 0) of a 4 x 4 bitmap
-    int sourceTop, sourceHeightPart, sourceParts; // source y = top part of HH; height = -part/parts of HH
-    std::array<const char*, 4>
-        expectedRows; // from the top; letters name the picture's colours, '.' untouched
+    int x, y, width, height;
+    int sourceTop, sourceHeightPart, sourceParts;
+    std::array<const char*, 4> expectedRows;
 };
 
 // The picture is 2 x 2: top row red, green; bottom row blue, white.
@@ -330,10 +331,13 @@ TEST_F(PictureTest, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
         }
     }
     const RenderCase cases[] = {
-        {"whole picture doubled", 4, 4, 1, 1, 1, {"RRGG", "RRGG", "BBWW", "BBWW"}},
-        {"whole picture at its size", 2, 2, 1, 1, 1, {"RG..", "BW..", "....", "...."}},
-        {"top half stretched", 4, 2, 1, 1, 2, {"RRGG", "RRGG", "....", "...."}},
-        {"bottom half from the middle", 2, 1, 2, 1, 2, {"BW..", "....", "....", "...."}},
+        {"whole picture doubled", 0, 0, 4, 4, 1, 1, 1, {"RRGG", "RRGG", "BBWW", "BBWW"}},
+        {"whole picture at its size", 0, 0, 2, 2, 1, 1, 1, {"RG..", "BW..", "....", "...."}},
+        {"top half stretched", 0, 0, 4, 2, 1, 1, 2, {"RRGG", "RRGG", "....", "...."}},
+        {"bottom half from the middle", 0, 0, 2, 1, 2, 1, 2, {"BW..", "....", "....", "...."}},
+        {"doubled, hanging over the top left", -1, -1, 4, 4, 1, 1, 1, {"RGG.", "BWW.", "BWW.", "...."}},
+        {"doubled, hanging over the bottom right", 3, 3, 4, 4, 1, 1, 1, {"....", "....", "....", "...R"}},
+        {"far outside", -1000000, 2000000000, 4, 4, 1, 1, 1, {"....", "....", "....", "...."}},
     };
     Picture* picture = pictureLoad(file.data(), file.size());
     ASSERT_NE(picture, nullptr);
@@ -348,7 +352,7 @@ TEST_F(PictureTest, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
         ASSERT_NE(bitmap, nullptr);
         GdiBitmap* previous = gdiSelectBitmap(dc, bitmap);
         const std::int32_t sourceY = c.sourceTop == 1 ? hh : hh / 2;
-        EXPECT_TRUE(pictureRender(picture, dc, 0, 0, c.width, c.height, 0, sourceY, hw,
+        EXPECT_TRUE(pictureRender(picture, dc, c.x, c.y, c.width, c.height, 0, sourceY, hw,
                                   -hh * c.sourceHeightPart / c.sourceParts));
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
