@@ -1,0 +1,220 @@
+// The game set-up in an offscreen context with the real text backend and pictures: textures, label and
+// banner texts in their players' hues, and a second set-up over the first.
+#include "render/gl.h"
+#include "render/scene.h"
+#include "render/setup.h"
+#include "tests/support/gl_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::uint8_t> Bytes;
+
+constexpr Color4 white{{255, 255, 255, 0}};
+constexpr std::uint32_t textColor[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+
+Bytes readTexture(std::uint32_t texture) {
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    Bytes image(std::size_t(width) * std::size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    return image;
+}
+
+// The bytes of a text canvas painted on its own, as the set-up paints its labels and banner.
+Bytes renderAlone(int width, std::uint32_t color, const std::string& text, TextAlign align) {
+    Canvas canvas{};
+    EXPECT_TRUE(createTextCanvas(canvas, width));
+    clearCanvas(canvas, &white);
+    createCanvasFont(canvas);
+    gdiSetTextColor(canvas.dc, color);
+    renderTextToCanvas(canvas, text.c_str(), align);
+    Bytes bytes(canvas.pixels, canvas.pixels + std::size_t(canvas.textureWidth) * canvas.textureHeight * 4);
+    releaseCanvas(canvas);
+    return bytes;
+}
+
+std::string labelText(int player, int score) {
+    return "Player " + std::to_string(player) + ": " + std::to_string(score);
+}
+
+// Every pixel is the clear white or a blend of white and the pure hue in RGBA channel `channel`, and the
+// text has enough pixels at or near full strength to be seen in that hue.
+void expectTextInHue(const Bytes& image, int channel) {
+    std::size_t strong = 0;
+    for (std::size_t i = 0; i < image.size(); i += 4) {
+        const std::uint8_t* p = &image[i];
+        if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0x00) {
+            continue;
+        }
+        const std::uint8_t other = p[(channel + 1) % 3];
+        ASSERT_EQ(p[3], 0xFF) << "pixel " << i / 4;
+        ASSERT_EQ(p[channel], 0xFF) << "pixel " << i / 4;
+        ASSERT_EQ(p[(channel + 2) % 3], other) << "pixel " << i / 4;
+        strong += other < 0x40;
+    }
+    EXPECT_GT(strong, 20u);
+}
+
+class SetUpTest : public ::testing::Test {
+  protected:
+    // A new window's context for every set-up, as the shell gives one.
+    void SetUp() override {
+        ASSERT_TRUE(createOffscreenGl(640, 480));
+        match.state = ScreenState::Playing;
+        match.playerCount = 0;
+        ASSERT_TRUE(setUpGame(keys));
+    }
+    void TearDown() override { destroyOffscreenGl(); }
+
+    std::vector<std::uint32_t> allTextures() const {
+        const SceneTextures& t = sceneTextures;
+        return {t.labelTexture[0], t.labelTexture[1], t.labelTexture[2],    t.gameOverTexture,
+                t.bannerTexture,   t.titleTexture,    t.instructionsTexture};
+    }
+
+    KeyTable keys{};
+};
+
+TEST_F(SetUpTest, MakesSevenTexturesOfTheirSizesAndPutsTheMatchOnTitle) {
+    const std::vector<std::uint32_t> textures = allTextures();
+    EXPECT_EQ(std::set<std::uint32_t>(textures.begin(), textures.end()).size(), 7u);
+    struct Size {
+        GLint width;
+        GLint height;
+    };
+    const Size sizes[] = {{128, 16}, {128, 16}, {128, 16}, {256, 64}, {256, 16}, {256, 128}, {512, 256}};
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(glIsTexture(textures[i]));
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, sizes[i].width);
+        EXPECT_EQ(height, sizes[i].height);
+    }
+    EXPECT_EQ(match.state, ScreenState::Title);
+    EXPECT_EQ(match.keys, &keys);
+    EXPECT_EQ(onScoresChanged, &refreshScoreLabels);
+    EXPECT_EQ(onMatchEnded, &showWinnerBanner);
+}
+
+TEST_F(SetUpTest, LabelsReadTheirStartTextInTheirPlayersHues) {
+    for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        const Bytes image = readTexture(sceneTextures.labelTexture[j]);
+        EXPECT_EQ(image, renderAlone(128, textColor[j], labelText(j + 1, 0), TextAlign::Left));
+        expectTextInHue(image, j);
+    }
+    // Drawn on the board view, each label strip shows its hue and none of the others.
+    startNewMatch();
+    drawFrame(0.0f);
+    const Frame frame = readFrame();
+    for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        int inHue = 0, otherHue = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 120 + 128 * j; x < 248 + 128 * j; ++x) {
+                const Rgb p = frame.at(x, y);
+                const std::uint8_t channel[3] = {p.r, p.g, p.b};
+                for (int c = 0; c < 3; ++c) {
+                    const bool pure =
+                        channel[c] > 0xC0 && channel[(c + 1) % 3] < 0x40 && channel[(c + 2) % 3] < 0x40;
+                    (c == j ? inHue : otherHue) += pure;
+                }
+            }
+        }
+        EXPECT_GT(inHue, 20);
+        EXPECT_EQ(otherHue, 0);
+    }
+}
+
+TEST_F(SetUpTest, BannerShowsTheWinnerInHueWithoutItsLastWord) {
+    struct Case {
+        std::int32_t scores[3];
+        int winner;
+    };
+    // All scores 0 announce player 1.
+    for (const Case& c :
+         {Case{{0, 0, 0}, 0}, Case{{9, 4, 0}, 0}, Case{{0, 10, 4}, 1}, Case{{4, 10, 28}, 2}}) {
+        SCOPED_TRACE(c.winner);
+        startNewMatch();
+        for (int j = 0; j < 3; ++j) {
+            match.scores[j] = c.scores[j];
+        }
+        endMatch(5000.0f);
+        EXPECT_EQ(match.state, ScreenState::GameOver);
+        const Bytes image = readTexture(sceneTextures.bannerTexture);
+        expectTextInHue(image, c.winner);
+        // The sentence is wider than the banner: it breaks before "Congratulations!", and the second line
+        // does not fit the one-line canvas. What shows is the first line alone, centred.
+        const std::string firstLine = "And the winner is: Player " + std::to_string(c.winner + 1) + ".";
+        EXPECT_EQ(image, renderAlone(256, textColor[c.winner], firstLine, TextAlign::Center));
+    }
+}
+
+TEST_F(SetUpTest, RefreshRedrawsTheLabelsBelowThePlayerCount) {
+    struct Case {
+        int playerCount;
+        std::int32_t scores[3];
+    };
+    for (const Case& c : {Case{0, {5, 6, 7}}, Case{1, {12, 3, 4}}, Case{3, {0, 870, 99999}}}) {
+        SCOPED_TRACE(c.playerCount);
+        std::vector<Bytes> before;
+        for (int j = 0; j < 3; ++j) {
+            before.push_back(readTexture(sceneTextures.labelTexture[j]));
+        }
+        match.playerCount = c.playerCount;
+        for (int j = 0; j < 3; ++j) {
+            match.scores[j] = c.scores[j];
+        }
+        refreshScoreLabels();
+        for (int j = 0; j < 3; ++j) {
+            SCOPED_TRACE(j);
+            const Bytes image = readTexture(sceneTextures.labelTexture[j]);
+            if (j < c.playerCount) {
+                EXPECT_EQ(image,
+                          renderAlone(128, textColor[j], labelText(j + 1, c.scores[j]), TextAlign::Left));
+            } else {
+                EXPECT_EQ(image, before[j]);
+            }
+        }
+    }
+}
+
+TEST_F(SetUpTest, SecondSetUpStartsAfreshInTheNewContext) {
+    match.playerCount = 3;
+    match.scores[2] = 40;
+    refreshScoreLabels();
+    showWinnerBanner(2);
+
+    destroyOffscreenGl();
+    ASSERT_TRUE(createOffscreenGl(640, 480));
+    ASSERT_TRUE(setUpGame(keys));
+    const std::vector<std::uint32_t> textures = allTextures();
+    EXPECT_EQ(std::set<std::uint32_t>(textures.begin(), textures.end()).size(), 7u);
+    for (std::uint32_t texture : textures) {
+        EXPECT_TRUE(glIsTexture(texture));
+    }
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(readTexture(sceneTextures.labelTexture[j]),
+                  renderAlone(128, textColor[j], labelText(j + 1, 0), TextAlign::Left));
+    }
+    const Bytes banner = readTexture(sceneTextures.bannerTexture);
+    for (std::size_t i = 0; i < banner.size(); i += 4) {
+        ASSERT_EQ(Bytes(banner.begin() + i, banner.begin() + i + 4), Bytes({0xFF, 0xFF, 0xFF, 0x00}));
+    }
+    EXPECT_EQ(match.state, ScreenState::Title);
+}
+
+} // namespace
