@@ -158,8 +158,8 @@ class GameUnderX : public ::testing::Test {
         stopXServer(server);
     }
 
-    bool launch(const char* geometry) {
-        return startXServer(geometry, server) && startGame(PLOVEN_BINARY, &server, run);
+    bool launch(const char* geometry, const char* disabledExtension = nullptr) {
+        return startXServer(geometry, server, disabledExtension) && startGame(PLOVEN_BINARY, &server, run);
     }
 
     // The game window that is not `previous`, given the keyboard focus; 0 when none appears.
@@ -425,6 +425,30 @@ TEST_F(GameUnderX, RefusedModeSwitchShowsTheErrorBoxThenRunsWindowed) {
     sendCloseRequest(server.display, refused);
     EXPECT_EQ(awaitExit(), 0);
     EXPECT_EQ(readStandardError(run), "") << "the boxes were shown, not written out";
+}
+
+TEST_F(GameUnderX, ToggleSignalIsSeenWhileMinimised) {
+    ASSERT_TRUE(launch(fittingScreen));
+    Window fullScreen = awaitGameWindow();
+    ASSERT_NE(fullScreen, 0u);
+    ASSERT_TRUE(awaitScreen(fullScreen, titleShown));
+    minimiseWindow(server.display, fullScreen);
+    ASSERT_EQ(findWindow(server.display, gameTitle), 0u);
+
+    kill(run.pid, SIGUSR1);
+    Window windowed = awaitGameWindow(fullScreen);
+    ASSERT_NE(windowed, 0u) << "the sleeping pump still sees the toggle";
+    ASSERT_TRUE(awaitScreen(windowed, titleShown)) << "frames run in the new window";
+    EXPECT_FALSE(cursorHiddenAtCentre(server.display)) << "windowed";
+    sendCloseRequest(server.display, windowed);
+    EXPECT_EQ(awaitExit(), 0);
+}
+
+TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatusZero) {
+    ASSERT_TRUE(launch(fittingScreen, "GLX"));
+    ASSERT_TRUE(dismissErrorBox()) << "\"Error Creating OpenGL Window\" box";
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(readStandardError(run), "");
 }
 
 TEST(GameWithoutDisplay, RefusedRegistrationReportsBothMessagesWithStatus255) {

@@ -81,7 +81,7 @@ std::string windowName(Display* display, Window window) {
 
 } // namespace
 
-bool startXServer(const char* screenGeometry, XServer& server) {
+bool startXServer(const char* screenGeometry, XServer& server, const char* disabledExtension) {
     int ready[2];
     if (pipe(ready) != 0) {
         return false;
@@ -96,8 +96,14 @@ bool startXServer(const char* screenGeometry, XServer& server) {
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         std::string fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenGeometry, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                              screenGeometry, "-nolisten",  "tcp",      "-noreset"};
+        if (disabledExtension != nullptr) {
+            arguments.push_back("-extension");
+            arguments.push_back(disabledExtension);
+        }
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(ready[1]);
@@ -289,6 +295,11 @@ void sendCloseRequest(Display* display, Window window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+void minimiseWindow(Display* display, Window window) {
+    XUnmapWindow(display, window);
     XSync(display, False);
 }
 

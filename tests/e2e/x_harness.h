@@ -20,7 +20,8 @@ struct XServer {
     Display* display = nullptr;
 };
 
-bool startXServer(const char* screenGeometry, XServer& server);
+// A named extension can be left out, to offer the game less than it needs.
+bool startXServer(const char* screenGeometry, XServer& server, const char* disabledExtension = nullptr);
 void stopXServer(XServer& server);
 std::string displayName(const XServer& server);
 
@@ -47,6 +48,8 @@ void focusWindow(Display* display, Window window);
 // Press, hold for a few frames, release.
 void tapKey(Display* display, unsigned long keysym);
 void sendCloseRequest(Display* display, Window window);
+// Unmaps the window as a window manager does when it iconifies one.
+void minimiseWindow(Display* display, Window window);
 bool windowGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
 // The pointer's cursor over the screen's centre shows no pixel at all.
 bool cursorHiddenAtCentre(Display* display);
