@@ -8,9 +8,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+// The link routes the presentation's calls for device contexts and bitmaps through these, so a test can
+// refuse the n-th one (counting from 0); -1 refuses none.
+int refuseDcAt = -1;
+int refuseBitmapAt = -1;
+
+extern "C" GdiDc* __real__Z17gdiCreateMemoryDcv();
+extern "C" GdiBitmap* __real__Z19gdiCreateDibSectionP5GdiDciiPPh(GdiDc*, int, int, std::uint8_t**);
+
+extern "C" GdiDc* __wrap__Z17gdiCreateMemoryDcv() {
+    if (refuseDcAt-- == 0) {
+        return nullptr;
+    }
+    return __real__Z17gdiCreateMemoryDcv();
+}
+
+extern "C" GdiBitmap* __wrap__Z19gdiCreateDibSectionP5GdiDciiPPh(GdiDc* dc, int width, int height,
+                                                                 std::uint8_t** pixels) {
+    if (refuseBitmapAt-- == 0) {
+        return nullptr;
+    }
+    return __real__Z19gdiCreateDibSectionP5GdiDciiPPh(dc, width, height, pixels);
+}
 
 namespace {
 
@@ -215,6 +239,65 @@ TEST_F(SetUpTest, SecondSetUpStartsAfreshInTheNewContext) {
         ASSERT_EQ(Bytes(banner.begin() + i, banner.begin() + i + 4), Bytes({0xFF, 0xFF, 0xFF, 0x00}));
     }
     EXPECT_EQ(match.state, ScreenState::Title);
+}
+
+void scoresChangedElsewhere() {}
+void matchEndedElsewhere(int) {}
+
+// Canvases in the order the set-up builds them.
+std::vector<const Canvas*> canvasesInBuildOrder() {
+    const SceneCanvases& c = sceneCanvases;
+    return {&c.labelCanvas[0], &c.labelCanvas[1], &c.labelCanvas[2],    &c.gameOverCanvas,
+            &c.bannerCanvas,   &c.titleCanvas,    &c.instructionsCanvas};
+}
+
+TEST(SetUpFailure, FirstRefusedCanvasEndsTheSetUpBeforeAnyTextOrTexture) {
+    struct Case {
+        int refuseDc;
+        int refuseBitmap;
+        std::size_t canvasesBuilt;
+    };
+    // Text canvases take one bitmap each; pictures take a staging bitmap and a canvas bitmap.
+    const Case cases[] = {{0, -1, 0}, {1, -1, 1}, {2, -1, 2}, {3, -1, 3}, {4, -1, 4}, {5, -1, 5},
+                          {6, -1, 6}, {-1, 0, 0}, {-1, 3, 3}, {-1, 4, 3}, {-1, 5, 4}, {-1, 9, 6}};
+    KeyTable keys{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("refused device context " + std::to_string(c.refuseDc) + ", bitmap " +
+                     std::to_string(c.refuseBitmap));
+        ASSERT_TRUE(createOffscreenGl(640, 480));
+        match.state = ScreenState::Playing;
+        onScoresChanged = scoresChangedElsewhere;
+        onMatchEnded = matchEndedElsewhere;
+        sceneTextures = SceneTextures{};
+        refuseDcAt = c.refuseDc;
+        refuseBitmapAt = c.refuseBitmap;
+        EXPECT_FALSE(setUpGame(keys));
+        refuseDcAt = refuseBitmapAt = -1;
+
+        std::size_t built = 0;
+        for (const Canvas* canvas : canvasesInBuildOrder()) {
+            built += canvas->dc != nullptr;
+        }
+        EXPECT_EQ(built, c.canvasesBuilt);
+        for (std::size_t i = 0; i < 3 && i < built; ++i) {
+            // Built but never cleared or painted: still fully transparent black.
+            EXPECT_EQ(sceneCanvases.labelCanvas[i].pixels[3], 0);
+            EXPECT_EQ(sceneCanvases.labelCanvas[i].pixels[0], 0);
+        }
+        const SceneTextures none{};
+        EXPECT_EQ(std::memcmp(&sceneTextures, &none, sizeof none), 0);
+        for (GLuint name = 1; name < 16; ++name) {
+            EXPECT_FALSE(glIsTexture(name));
+        }
+        EXPECT_EQ(match.state, ScreenState::Playing);
+        EXPECT_EQ(onScoresChanged, &scoresChangedElsewhere);
+        EXPECT_EQ(onMatchEnded, &matchEndedElsewhere);
+
+        // The next set-up gives back what the failed one left and builds everything.
+        ASSERT_TRUE(setUpGame(keys));
+        EXPECT_EQ(match.state, ScreenState::Title);
+        destroyOffscreenGl();
+    }
 }
 
 } // namespace
