@@ -1,0 +1,242 @@
+// The Linux shell's window, context, display mode and posted messages on SDL's offscreen driver, which
+// renders with Mesa and offers one 1024 x 768 mode.
+#include "render/gl.h"
+#include "shell/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int offscreenWidth = 1024;
+constexpr int offscreenHeight = 768;
+
+void noEvent(WindowRecord&, const SDL_Event&) {}
+
+void useDriver(const char* driver) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (driver != nullptr) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+}
+
+struct DriverCase {
+    const char* askedFor;
+    bool registered;
+};
+
+TEST(RegisterWindowClass, AnInvisibleDriverCountsOnlyWhenAskedFor) {
+    const DriverCase cases[] = {{"offscreen", true}, {"dummy", true}, {nullptr, false}};
+    for (const DriverCase& c : cases) {
+        useDriver(c.askedFor);
+        AppRecord app = {nullptr, "OpenGL"};
+        testing::internal::CaptureStderr();
+        bool registered = registerWindowClass(app, noEvent);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(registered, c.registered) << (c.askedFor ? c.askedFor : "no driver asked for");
+        EXPECT_EQ(errors.find("Error: RegisterClassEx Failed!\n") != std::string::npos, !c.registered)
+            << errors;
+        if (registered) {
+            unregisterWindowClass(app);
+        }
+    }
+}
+
+class ShellWindow : public ::testing::Test {
+  protected:
+    KeyTable keys{};
+    AppRecord app{nullptr, "OpenGL"};
+    WindowRecord window{};
+
+    void SetUp() override {
+        useDriver("offscreen");
+        window.keys = &keys;
+        window.app = &app;
+        window.title = "Ploven - A Game by Varlo (Quorvel)";
+        window.width = 640;
+        window.height = 480;
+        window.colorBits = 32;
+        ASSERT_TRUE(registerWindowClass(app, noEvent));
+    }
+
+    void TearDown() override {
+        destroyGameWindow(window);
+        unregisterWindowClass(app);
+    }
+
+    bool create(std::int32_t fullScreen, std::string* errors = nullptr) {
+        window.fullScreen = fullScreen;
+        testing::internal::CaptureStderr();
+        bool created = createGameWindow(window);
+        std::string captured = testing::internal::GetCapturedStderr();
+        if (errors != nullptr) {
+            *errors = captured;
+        }
+        return created;
+    }
+
+    void drain() {
+        SDL_Event event;
+        while (peekMessage(window, event)) {
+        }
+    }
+};
+
+struct ModeCase {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t bits;
+    bool switched;
+};
+
+// This driver takes any size, so only the depth can refuse here; a refused size is checked under Xvfb.
+TEST_F(ShellWindow, SwitchDisplayModeWantsThirtyTwoBitsPerPixel) {
+    const ModeCase cases[] = {
+        {offscreenWidth, offscreenHeight, 32, true},
+        {offscreenWidth, offscreenHeight, 24, false},
+        {offscreenWidth, offscreenHeight, 16, false},
+    };
+    for (const ModeCase& c : cases) {
+        EXPECT_EQ(switchDisplayMode(c.width, c.height, c.bits), c.switched) << c.bits;
+    }
+}
+
+TEST_F(ShellWindow, RefusedSwitchGivesAWindowedWindowWithAFreshContext) {
+    window.colorBits = 16;
+    keys[32] = 1;
+    keys[255] = 1;
+    std::string errors;
+    ASSERT_TRUE(create(1, &errors));
+    EXPECT_NE(errors.find("Error: Mode Switch Failed.\nRunning In Windowed Mode.\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(window.fullScreen, 0);
+    EXPECT_EQ(window.visible, 1);
+    ASSERT_NE(window.windowHandle, nullptr);
+    EXPECT_EQ(window.deviceContext, window.windowHandle);
+    ASSERT_NE(window.glContext, nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), window.glContext);
+    EXPECT_EQ(SDL_GetWindowFlags(window.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.windowHandle, &width, &height);
+    EXPECT_EQ(std::vector<int>({width, height}), std::vector<int>({640, 480})) << "client area";
+    EXPECT_EQ(keys[32], 0);
+    EXPECT_EQ(keys[255], 0);
+
+    destroyGameWindow(window);
+    EXPECT_EQ(window.windowHandle, nullptr);
+    EXPECT_EQ(window.deviceContext, nullptr);
+    EXPECT_EQ(window.glContext, nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+TEST_F(ShellWindow, FullScreenHidesTheCursorUntilTheWindowGoes) {
+    window.width = offscreenWidth;
+    window.height = offscreenHeight;
+    std::string errors;
+    ASSERT_TRUE(create(1, &errors));
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(window.fullScreen, 1);
+    EXPECT_NE(SDL_GetWindowFlags(window.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    destroyGameWindow(window);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(window.fullScreen, 1) << "kept for the loop to overwrite";
+}
+
+TEST_F(ShellWindow, DestroyingNoWindowOnlyRestoresWhatFullScreenChanged) {
+    const std::int32_t modes[] = {0, 1};
+    for (std::int32_t fullScreen : modes) {
+        SDL_ShowCursor(SDL_DISABLE);
+        window.fullScreen = fullScreen;
+        destroyGameWindow(window);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), fullScreen ? SDL_ENABLE : SDL_DISABLE) << fullScreen;
+        EXPECT_EQ(window.windowHandle, nullptr);
+    }
+}
+
+struct ViewportCase {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+TEST_F(ShellWindow, ReshapeViewportStretchesTheScreenSpaceOverTheClient) {
+    ASSERT_TRUE(create(0));
+    const ViewportCase cases[] = {{640, 480}, {800, 600}, {640, 0}, {1, 1}};
+    for (const ViewportCase& c : cases) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glScalef(3.0f, 3.0f, 3.0f);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(5.0f, 5.0f, 0.0f);
+        glMatrixMode(GL_TEXTURE);
+        reshapeViewport(c.width, c.height);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), std::vector<GLint>({0, 0, c.width, c.height}));
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        EXPECT_FLOAT_EQ(projection[0], 2.0f / 640.0f);
+        EXPECT_FLOAT_EQ(projection[5], 2.0f / 480.0f);
+        EXPECT_FLOAT_EQ(projection[12], -1.0f);
+        EXPECT_FLOAT_EQ(projection[13], -1.0f);
+        GLfloat modelview[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        EXPECT_FLOAT_EQ(modelview[12], 0.0f);
+        EXPECT_FLOAT_EQ(modelview[0], 1.0f);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+TEST_F(ShellWindow, PeekTakesOnlyWhatIsMeantForTheGameWindow) {
+    ASSERT_TRUE(create(0));
+    drain();
+    SDL_Event stray = {};
+    stray.type = SDL_KEYDOWN;
+    stray.key.windowID = SDL_GetWindowID(window.windowHandle) + 1000;
+    SDL_PushEvent(&stray);
+    SDL_Event ours = stray;
+    ours.key.windowID = SDL_GetWindowID(window.windowHandle);
+    SDL_PushEvent(&ours);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    postMessage(window, PostedMessage::ToggleFullScreen);
+
+    SDL_Event event;
+    ASSERT_TRUE(peekMessage(window, event));
+    EXPECT_EQ(event.type, static_cast<Uint32>(SDL_KEYDOWN));
+    EXPECT_EQ(event.key.windowID, ours.key.windowID) << "the stray key is dropped";
+    ASSERT_TRUE(peekMessage(window, event));
+    EXPECT_EQ(event.type, static_cast<Uint32>(SDL_QUIT)) << "the application's own events pass";
+    ASSERT_TRUE(peekMessage(window, event));
+    EXPECT_TRUE(isPostedMessage(event, PostedMessage::ToggleFullScreen));
+    EXPECT_FALSE(isPostedMessage(event, PostedMessage::Quit));
+    EXPECT_FALSE(peekMessage(window, event));
+}
+
+TEST_F(ShellWindow, AQuitPostedToTheLastWindowDoesNotEndTheNext) {
+    ASSERT_TRUE(create(0));
+    postMessage(window, PostedMessage::Quit);
+    destroyGameWindow(window);
+    ASSERT_TRUE(create(0));
+    SDL_Event event;
+    while (peekMessage(window, event)) {
+        EXPECT_FALSE(isPostedMessage(event, PostedMessage::Quit));
+    }
+    postMessage(window, PostedMessage::Quit);
+    ASSERT_TRUE(peekMessage(window, event));
+    EXPECT_TRUE(isPostedMessage(event, PostedMessage::Quit));
+}
+
+} // namespace
