@@ -107,6 +107,18 @@ TEST_F(CanvasTest, TextCanvasIsSixteenHighAndTransparent) {
     }
 }
 
+TEST_F(CanvasTest, CanvasFontMeasuresSixteenPixelLines) {
+    makeTextCanvas(128, gdiRed);
+    ASSERT_NE(canvas.font, nullptr);
+    renderTextToCanvas(canvas, "Player 1: 0", TextAlign::Left);
+    TextSize size{0, 0};
+    ASSERT_TRUE(gdiGetTextExtent(canvas.dc, "Player 3: 99999", 15, &size));
+    EXPECT_EQ(size.height, 16);
+    // Arial at a 16-pixel cell: the longest label stays well inside the 128-pixel canvas.
+    EXPECT_GE(size.width, 90);
+    EXPECT_LE(size.width, 110);
+}
+
 TEST_F(CanvasTest, FitTextureSizeRoundsUpToPowersOfTwoAndClampsToTheLargest) {
     const GLint largest = maxTextureSize();
     ASSERT_GE(largest, 512);
