@@ -366,6 +366,20 @@ bool captureFrame(Display* display, Window window, Frame& frame) {
         return false;
     }
     frame.pixels.resize(static_cast<std::size_t>(screenWidth * screenHeight));
+    // The usual 24-bit TrueColor layout is already 0x00RRGGBB per pixel: copy the rows as they are.
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+        image->green_mask == 0xFF00 && image->blue_mask == 0xFF) {
+        for (int row = 0; row < screenHeight; ++row) {
+            const char* source = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
+            std::memcpy(&frame.pixels[static_cast<std::size_t>(row * screenWidth)], source,
+                        screenWidth * sizeof(std::uint32_t));
+            for (int column = 0; column < screenWidth; ++column) {
+                frame.pixels[static_cast<std::size_t>(row * screenWidth + column)] &= 0xFFFFFF;
+            }
+        }
+        XDestroyImage(image);
+        return true;
+    }
     for (int row = 0; row < screenHeight; ++row) {
         for (int column = 0; column < screenWidth; ++column) {
             unsigned long pixel = XGetPixel(image, column, row);
