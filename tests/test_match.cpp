@@ -7,6 +7,33 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace {
+bool countingAllocations = false;
+int allocationsCounted = 0;
+} // namespace
+
+// Counts the allocations made while the core runs, so that frames can be held to allocating nothing.
+void* operator new(std::size_t size) {
+    if (countingAllocations) {
+        ++allocationsCounted;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        std::abort();
+    }
+    return block;
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -260,6 +287,174 @@ TEST_F(MatchTest, EscapeDuringABlinkPhaseEndsTheMatchWithoutRemovingTheGroup) {
     EXPECT_EQ(match.board[9][3], 2);
 }
 
+// Player 1's drop in column 0 completes the 1s of row 9; their removal lets the 1 above the 2 in column 3
+// fall beside the three 1s on the right, a second group of player 1.
+const char* const sameOwnerCascade[boardRows] = {"..........", "..........", "..........", "..........",
+                                                 "..........", "..........", "..........", "...12.....",
+                                                 "...211....", ".11131...."};
+
+TEST_F(MatchTest, PointsOfOnePlayerAddUpOverACascade) {
+    d.startPlaying();
+    setBoard(sameOwnerCascade);
+    ScoringGroup standing;
+    ASSERT_FALSE(findScoringGroup(match.board, match.visited, standing));
+    d.hold(keySpace);
+    d.frame(5000.0f);
+    d.lift(keySpace);
+    EXPECT_EQ(match.scores[0], 4);
+    d.frame(6001.0f);
+    EXPECT_EQ(match.scores[0], 8);
+    EXPECT_EQ(match.marks[8][3], 1) << "the fallen block belongs to the new group";
+    d.frame(7002.0f);
+    EXPECT_FALSE(match.clearing);
+    const char* const after[boardRows] = {"..........", "..........", "..........", "..........",
+                                          "..........", "..........", "..........", "..........",
+                                          "....2.....", "...23....."};
+    EXPECT_EQ(boardText(match.board), joinRows(after));
+    EXPECT_EQ(match.scores[1] + match.scores[2], 0);
+}
+
+// Each hook runs at its own place in the steps of its operation: a hook may read the record, so what is
+// already changed when it runs, and what is not yet, is part of the behaviour.
+TEST_F(MatchTest, HooksRunAtTheirPlaceInTheStepsOfTheirOperation) {
+    d.startPlaying();
+    setBoard(sameOwnerCascade);
+    d.calls.clear();
+    const float before = match.deadline;
+    d.hold(keySpace);
+    d.frame(5000.0f);
+    d.lift(keySpace);
+    ASSERT_EQ(d.calls.size(), 1u);
+    {
+        SCOPED_TRACE("a drop's group: after the points, before the marks, the blink and the turn");
+        const HookCall& c = d.calls[0];
+        EXPECT_EQ(c.scores[0], 4);
+        EXPECT_FALSE(c.clearing);
+        EXPECT_EQ(c.marked, 0);
+        EXPECT_EQ(c.deadline, before);
+        EXPECT_EQ(c.currentPlayer, 1);
+    }
+
+    d.frame(6001.0f);
+    ASSERT_EQ(d.calls.size(), 2u);
+    {
+        SCOPED_TRACE(
+            "a cascade's group: after the collapse and the points, before the new marks and deadline");
+        const HookCall& c = d.calls[1];
+        EXPECT_EQ(c.scores[0], 8);
+        EXPECT_TRUE(c.clearing);
+        EXPECT_EQ(c.marked, 0);
+        EXPECT_EQ(c.deadline, 6000.0f);
+    }
+    ASSERT_EQ(match.deadline, 7001.0f);
+
+    d.tap(keyEscape);
+    ASSERT_EQ(d.calls.size(), 3u);
+    {
+        SCOPED_TRACE("the end of a match: before the lock and the game-over screen");
+        const HookCall& c = d.calls[2];
+        EXPECT_TRUE(c.matchEnded);
+        EXPECT_EQ(c.winner, 0);
+        EXPECT_EQ(c.state, ScreenState::Playing);
+        EXPECT_EQ(c.deadline, 7001.0f);
+        EXPECT_TRUE(c.clearing);
+        EXPECT_EQ(c.marked, 4);
+    }
+    ASSERT_EQ(match.state, ScreenState::GameOver);
+
+    d.tap(keyEscape);
+    d.startPlaying();
+    ASSERT_EQ(d.calls.size(), 4u);
+    {
+        SCOPED_TRACE("a new match: after the board, marks and scores, before the turn and the screen");
+        const HookCall& c = d.calls[3];
+        EXPECT_EQ(c.scores[0], 0);
+        EXPECT_EQ(c.marked, 0);
+        EXPECT_TRUE(c.clearing);
+        EXPECT_EQ(c.state, ScreenState::Instructions);
+        EXPECT_EQ(c.currentPlayer, 2);
+    }
+    EXPECT_FALSE(match.clearing);
+    EXPECT_EQ(match.currentPlayer, 1);
+}
+
+// Deadlines are summed in double precision and kept as floats; at these times the float sum lies above
+// the exact one, so a frame at the stored deadline has not yet passed it.
+TEST_F(MatchTest, DeadlinesAreKeptInSinglePrecisionAndPassOnlyWhenExceeded) {
+    struct Case {
+        const char* name;
+        bool lock; // the game-over lock; otherwise a blink phase
+        float start;
+        float deadline;
+    };
+    const Case cases[] = {
+        {"blink phase", false, 5000.0f, 6000.0f},
+        {"blink phase with a fraction", false, 5000.5f, 6000.5f},
+        {"blink phase at 2^31 ms", false, 2147483648.0f, 2147484672.0f},
+        {"game-over lock", true, 5000.0f, 15000.0f},
+        {"game-over lock at 2^32 ms", true, 4294967296.0f, 4294977536.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.reset();
+        d.startPlaying();
+        const float after = std::nextafter(c.deadline, std::numeric_limits<float>::infinity());
+        if (c.lock) {
+            d.hold(keyEscape);
+            d.advance(16);
+            d.lift(keyEscape);
+            d.frame(c.start);
+            ASSERT_EQ(match.state, ScreenState::GameOver);
+            EXPECT_EQ(match.deadline, c.deadline);
+            d.hold(keySpace);
+            d.frame(c.deadline);
+            d.lift(keySpace);
+            d.frame(c.deadline);
+            EXPECT_EQ(match.state, ScreenState::GameOver) << "released at the deadline";
+            d.hold(keySpace);
+            d.frame(after);
+            d.lift(keySpace);
+            d.frame(after);
+            EXPECT_EQ(match.state, ScreenState::Title) << "released after it";
+        } else {
+            const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
+                                                 "..........", "..........", "..........", "..........",
+                                                 "..........", "111......."};
+            setBoard(rows);
+            match.cursorColumn = 3;
+            d.hold(keySpace);
+            d.frame(c.start);
+            d.lift(keySpace);
+            ASSERT_TRUE(match.clearing);
+            EXPECT_EQ(match.deadline, c.deadline);
+            d.frame(c.deadline);
+            EXPECT_TRUE(match.clearing) << "at the deadline";
+            d.frame(after);
+            EXPECT_FALSE(match.clearing) << "after it";
+        }
+    }
+}
+
+TEST_F(MatchTest, AnyNonZeroEntryCountsAsHeld) {
+    const std::int32_t values[] = {2, -1, 0x80, 0x8000};
+    for (std::int32_t value : values) {
+        SCOPED_TRACE(value);
+        d.reset();
+        for (int i = 0; i < 2; ++i) {
+            d.keys[keySpace] = value;
+            d.advance(16);
+            d.lift(keySpace);
+            d.advance(16);
+        }
+        ASSERT_EQ(match.state, ScreenState::Playing);
+        d.keys[keyLeft] = value;
+        d.advance(16);
+        d.lift(keyLeft);
+        d.advance(16);
+        EXPECT_EQ(match.cursorColumn, 9);
+    }
+}
+
 TEST_F(MatchTest, GameOverLockHoldsSpaceUntilStrictlyAfterTheDeadline) {
     d.startPlaying();
     d.hold(keyEscape);
@@ -396,6 +591,21 @@ TEST_F(MatchTest, StartingAMatchRunsThePlayStepInTheSameFrame) {
     EXPECT_EQ(match.state, ScreenState::Playing);
     EXPECT_EQ(match.cursorColumn, 0);
     EXPECT_FALSE(match.actionLatch);
+
+    // Latch still set and Left still held as the new match starts: no move, and the latch stays.
+    d.hold(keyLeft);
+    d.advance(16);
+    ASSERT_EQ(match.cursorColumn, 9);
+    d.tap(keyEscape);
+    d.tap(keyEscape);
+    d.tap(keySpace);
+    d.hold(keySpace);
+    d.advance(16);
+    d.lift(keySpace);
+    d.advance(16);
+    EXPECT_EQ(match.state, ScreenState::Playing);
+    EXPECT_EQ(match.cursorColumn, 0);
+    EXPECT_TRUE(match.actionLatch);
 }
 
 TEST_F(MatchTest, EscapeLatchCarriesOverIntoTheNewMatch) {
@@ -415,6 +625,7 @@ TEST_F(MatchTest, EnterTitleLeavesTheMatchBehind) {
     d.startPlaying();
     d.tap(keySpace);
     match.spaceLatch = true;
+    match.escapeLatch = true;
     match.actionLatch = true;
     enterTitle(d.keys);
     EXPECT_EQ(match.state, ScreenState::Title);
@@ -429,8 +640,10 @@ TEST_F(MatchTest, ScriptedMatchesKeepEveryInvariant) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7fff;
     };
+    allocationsCounted = 0;
     for (int game = 0; game < 20; ++game) {
         d.reset();
+        d.calls.reserve(1000); // the recording hooks must not allocate inside the frames either
         d.startPlaying();
         int awards = 0;
         int frames = 0;
@@ -438,10 +651,13 @@ TEST_F(MatchTest, ScriptedMatchesKeepEveryInvariant) {
             const int before = match.scores[0] + match.scores[1] + match.scores[2];
             const unsigned pick = next() % 4;
             const int key = pick == 0 ? keyLeft : pick == 1 ? keyRight : keySpace;
+            const float heldFor = static_cast<float>(50 + next() % 600);
             d.hold(key);
-            d.advance(static_cast<float>(50 + next() % 600));
+            countingAllocations = true;
+            d.advance(heldFor);
             d.lift(key);
             d.advance(16);
+            countingAllocations = false;
             frames += 2;
             const int after = match.scores[0] + match.scores[1] + match.scores[2];
             awards += after != before;
@@ -471,17 +687,33 @@ TEST_F(MatchTest, ScriptedMatchesKeepEveryInvariant) {
         ASSERT_TRUE(d.calls.back().matchEnded);
         EXPECT_EQ(d.calls.back().winner, chooseWinner(match.scores, 3));
     }
+    EXPECT_EQ(allocationsCounted, 0) << "the frame update allocated";
 }
 
 TEST(MatchExit, EscapeReleasedOnTheTitleEndsTheProcessWithStatusOne) {
-    EXPECT_EXIT(
-        {
-            FrameDriver d;
-            d.reset();
-            d.tap(keyEscape);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
+    struct Case {
+        const char* name;
+        bool withSpace; // Space released in the same frame
+    };
+    const Case cases[] = {{"Escape alone", false}, {"Escape and Space together", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                FrameDriver d;
+                d.reset();
+                d.hold(keyEscape);
+                if (c.withSpace) {
+                    d.hold(keySpace);
+                }
+                d.advance(16);
+                d.lift(keyEscape);
+                d.lift(keySpace);
+                d.advance(16);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), "");
+    }
 }
 
 } // namespace

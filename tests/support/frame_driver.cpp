@@ -5,23 +5,29 @@ namespace {
 
 FrameDriver* driver = nullptr;
 
+void record(bool matchEnded, int winner) {
+    driver->calls.push_back({matchEnded,
+                             winner,
+                             {match.scores[0], match.scores[1], match.scores[2]},
+                             match.playerCount,
+                             match.state,
+                             match.currentPlayer,
+                             match.clearing,
+                             countCells(match.marks),
+                             match.deadline});
+}
+
 void recordScores() {
-    HookCall call{false, -1, {match.scores[0], match.scores[1], match.scores[2]}, match.playerCount};
-    driver->calls.push_back(call);
+    record(false, -1);
 }
 
 void recordEnd(int winner) {
-    HookCall call{true, winner, {match.scores[0], match.scores[1], match.scores[2]}, match.playerCount};
-    driver->calls.push_back(call);
+    record(true, winner);
 }
 
 constexpr float frameMs = 16.0f;
 
 } // namespace
-
-FrameDriver* activeDriver() {
-    return driver;
-}
 
 void FrameDriver::reset() {
     driver = this;
@@ -50,12 +56,5 @@ void FrameDriver::tap(int key) {
 
 void FrameDriver::startPlaying() {
     tap(keySpace);
-    tap(keySpace);
-}
-
-void FrameDriver::dropAt(int column) {
-    while (match.cursorColumn != column) {
-        tap(keyRight);
-    }
     tap(keySpace);
 }

@@ -5,11 +5,17 @@
 
 #include <vector>
 
+// What a hook saw of the record when it ran.
 struct HookCall {
     bool matchEnded; // false: onScoresChanged
     int winner;
     std::int32_t scores[3];
     std::int32_t playerCount;
+    ScreenState state;
+    std::int32_t currentPlayer;
+    bool clearing;
+    int marked;
+    float deadline;
 };
 
 struct FrameDriver {
@@ -28,8 +34,4 @@ struct FrameDriver {
     void tap(int key);
     // From the title screen to the first frame of play.
     void startPlaying();
-    // Moves the cursor to the column and drops, letting go of every key afterwards.
-    void dropAt(int column);
 };
-
-FrameDriver* activeDriver();
