@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace {
 bool countingAllocations = false;
@@ -452,6 +453,49 @@ TEST_F(MatchTest, AnyNonZeroEntryCountsAsHeld) {
         d.lift(keyLeft);
         d.advance(16);
         EXPECT_EQ(match.cursorColumn, 9);
+    }
+}
+
+TEST_F(MatchTest, AFrameWhoseEscapeEndsTheMatchRunsNoPlayStep) {
+    struct Case {
+        const char* name;
+        int key;       // first seen held in the frame of the release; 0 for none
+        bool blinking; // a blink phase under way whose deadline that frame passes
+    };
+    const Case cases[] = {
+        {"Left held", keyLeft, false},
+        {"Space held", keySpace, false},
+        {"blink phase past its deadline", 0, true},
+    };
+    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
+                                         "..........", "..........", "..........", "..........",
+                                         "..........", "111......."};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.reset();
+        d.startPlaying();
+        if (c.blinking) {
+            setBoard(rows);
+            match.cursorColumn = 3;
+            d.hold(keySpace);
+            d.frame(5000.0f);
+            d.lift(keySpace);
+            ASSERT_TRUE(match.clearing);
+        }
+        const std::string board = boardText(match.board);
+        const int column = match.cursorColumn;
+        d.hold(keyEscape);
+        d.frame(5500.0f);
+        d.lift(keyEscape);
+        if (c.key != 0) {
+            d.hold(c.key);
+        }
+        d.frame(7000.0f);
+        EXPECT_EQ(match.state, ScreenState::GameOver);
+        EXPECT_EQ(match.cursorColumn, column);
+        EXPECT_EQ(boardText(match.board), board);
+        EXPECT_EQ(match.clearing, c.blinking);
+        EXPECT_EQ(match.actionLatch, c.blinking) << "only the drop that began the phase set it";
     }
 }
 
