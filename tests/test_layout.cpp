@@ -188,6 +188,37 @@ TEST(LayoutText, StopRuleDrawsOnlyLinesEndingAboveBottom) {
     }
 }
 
+TEST(LayoutText, LinesAdvanceByTheHeightOfTheSelectedFont) {
+    struct Case {
+        int fontHeight;
+        int bottom;
+        std::vector<int> ys;
+    };
+    // The next line is drawn only while y < bottom - h.
+    const std::vector<Case> cases = {
+        {20, 64, {0, 20, 40}},
+        {20, 61, {0, 20, 40}},
+        {20, 60, {0, 20}},
+        {10, 64, {0, 10, 20, 30, 40, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "font " << c.fontHeight << ", bottom " << c.bottom);
+        GuardedText text("a b c d e f g h i j k l m n o p q r s t u v w x y z");
+        GdiDc* dc = gdiCreateMemoryDc();
+        GdiFont* font = gdiCreateFont(c.fontHeight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        gdiSelectFont(dc, font);
+        fixedGdiReset();
+        layoutText(text.c_str(), dc, TextRect{0, 0, 100, c.bottom}, TextAlign::Left);
+        gdiDeleteDc(dc);
+        gdiDeleteFont(font);
+        std::vector<int> ys;
+        for (const Line& line : drawnLines(fixedGdiCalls)) {
+            ys.push_back(line.y);
+        }
+        EXPECT_EQ(ys, c.ys);
+    }
+}
+
 TEST(LayoutText, RectangleNarrowerThanOneCharacterGivesEmptyLinesUntilTheStop) {
     const TextRect rect{0, 0, 5, 64};
     const std::vector<FixedCall> calls = layOut("ab", rect, TextAlign::Left);
@@ -198,30 +229,39 @@ TEST(LayoutText, RectangleNarrowerThanOneCharacterGivesEmptyLinesUntilTheStop) {
 TEST(LayoutText, JustifySpreadsInnerLinesOverTheirSpaces) {
     struct Case {
         std::string text;
+        TextRect rect;
         std::vector<FixedCall> calls;
     };
-    const auto out = [](const std::string& text, int y, int width) {
-        return FixedCall{FixedCallKind::TextOut, 0, y, text, width, 0, 0};
+    const auto out = [](const std::string& text, int y, int width, int x = 0) {
+        return FixedCall{FixedCallKind::TextOut, x, y, text, width, 0, 0};
     };
     const auto justify = [](int extra, int breaks) {
         return FixedCall{FixedCallKind::Justification, 0, 0, "", 0, extra, breaks};
     };
     const std::vector<Case> cases = {
         {"abc defg hij",
+         exampleRect,
          {justify(20, 1), out("abc defg", 0, 100), justify(0, 0), out("hij", 16, 30), justify(0, 0)}},
         {"a b c d e f g h i j k l m n",
+         exampleRect,
          {justify(30, 3), out("a b c d", 0, 100), justify(0, 0), justify(30, 3), out("e f g h", 16, 100),
           justify(0, 0), justify(30, 3), out("i j k l", 32, 100), justify(0, 0)}},
+        // The extra pixels fill the usable width, not the distance from x = 0 to the right edge.
+        {"abc defg hij",
+         TextRect{20, 8, 120, 72},
+         {justify(20, 1), out("abc defg", 8, 100, 20), justify(0, 0), out("hij", 24, 30, 20), justify(0, 0)}},
         // The last line of the text stays unspread, spaces and all.
-        {"ab cd  ", {out("ab cd  ", 0, 70), justify(0, 0)}},
+        {"ab cd  ", exampleRect, {out("ab cd  ", 0, 70), justify(0, 0)}},
         // A line without spaces, then the empty last line.
-        {"abcdefgh   ", {out("abcdefgh", 0, 80), justify(0, 0), out("", 16, 0), justify(0, 0)}},
+        {"abcdefgh   ", exampleRect, {out("abcdefgh", 0, 80), justify(0, 0), out("", 16, 0), justify(0, 0)}},
         // Cut lines hold no space.
-        {"abcdefghijklmno", {out("abcdefghi", 0, 90), justify(0, 0), out("jklmno", 16, 60), justify(0, 0)}},
+        {"abcdefghijklmno",
+         exampleRect,
+         {out("abcdefghi", 0, 90), justify(0, 0), out("jklmno", 16, 60), justify(0, 0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::vector<FixedCall> calls = layOut(c.text, exampleRect, TextAlign::Justify);
+        const std::vector<FixedCall> calls = layOut(c.text, c.rect, TextAlign::Justify);
         ASSERT_EQ(calls.size(), c.calls.size());
         for (std::size_t i = 0; i < calls.size(); ++i) {
             SCOPED_TRACE("call " + std::to_string(i));

@@ -211,13 +211,21 @@ TEST_F(SceneTest, ArrowStandsOverTheCursorColumnInTheCurrentPlayersColour) {
         match.currentPlayer = test.player;
         drawFrame(0.0f);
         const Rgb color = playerColors[test.player];
+        // The shaft runs from y = 470 down to the tip at 450.
+        EXPECT_EQ(readPixel(test.x - 1, 469), color);
         EXPECT_EQ(readPixel(test.x - 1, 465), color);
         EXPECT_EQ(readPixel(test.x - 1, 451), color);
+        EXPECT_EQ(readPixel(test.x - 1, 471), white);
+        EXPECT_EQ(readPixel(test.x - 1, 447), white);
         EXPECT_EQ(readPixel(test.x - 4, 465), white);
         EXPECT_EQ(readPixel(test.x + 3, 465), white);
-        // Barbs rise from the tip to five units either side.
+        // Barbs rise from the tip to five units either side at y = 460, and no higher.
         EXPECT_EQ(readPixel(test.x - 4, 456), color);
         EXPECT_EQ(readPixel(test.x + 3, 456), color);
+        EXPECT_EQ(readPixel(test.x - 5, 459), color);
+        EXPECT_EQ(readPixel(test.x + 4, 459), color);
+        EXPECT_EQ(readPixel(test.x - 5, 461), white);
+        EXPECT_EQ(readPixel(test.x + 4, 461), white);
         EXPECT_EQ(readPixel(test.x - 1, 474), white);
         // No arrow over any other column, and the grid stays black.
         const int other = test.x == 140 ? 180 : 140;
@@ -428,6 +436,75 @@ TEST_F(SceneTest, DrawingLeavesNoStateBehindForTheNextFrame) {
     for (const Capability& capability : capabilities) {
         EXPECT_EQ(glIsEnabled(capability.name) == GL_TRUE, capability.enabled) << std::hex << capability.name;
     }
+}
+
+TEST_F(SceneTest, PrepareSceneSetsTheStateTheDrawingReliesOn) {
+    // Leave behind what a previous user of the context might have: another clear colour, a dirty
+    // buffer, the modelview matrix selected.
+    glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(0.25);
+    glHint(GL_POINT_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+    glMatrixMode(GL_MODELVIEW);
+    prepareScene();
+
+    EXPECT_EQ(readPixel(5, 5), white) << "the buffer is cleared";
+    float depth = 0.0f;
+    glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_NEAR(depth, 0.25f, 0.001f) << "the depth buffer is cleared too";
+
+    struct Setting {
+        GLenum name;
+        GLint value;
+    };
+    const Setting settings[] = {
+        {GL_POINT_SMOOTH_HINT, GL_NICEST},
+        {GL_LINE_SMOOTH_HINT, GL_NICEST},
+        {GL_MATRIX_MODE, GL_PROJECTION},
+    };
+    for (const Setting& setting : settings) {
+        GLint value = 0;
+        glGetIntegerv(setting.name, &value);
+        EXPECT_EQ(value, setting.value) << std::hex << setting.name;
+    }
+    for (GLenum capability : {GL_POINT_SMOOTH, GL_LINE_SMOOTH}) {
+        EXPECT_TRUE(glIsEnabled(capability)) << std::hex << capability;
+    }
+    float clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(clear[i], 1.0f) << "component " << i;
+    }
+    // gluOrtho2D(0, 640, 0, 480): x and y scaled to [-1, 1], z negated, origin at the bottom-left corner.
+    const float ortho[16] = {2.0f / 640, 0, 0, 0, 0, 2.0f / 480, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    float projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(projection[i], ortho[i]) << "element " << i;
+    }
+    glClearDepth(1.0);
+}
+
+TEST_F(SceneTest, EveryFrameClearsColourAndDepthInEveryState) {
+    makeAllTextures();
+    for (ScreenState state :
+         {ScreenState::Title, ScreenState::Instructions, ScreenState::Playing, ScreenState::GameOver}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        startPlaying(state);
+        glClearDepth(1.0);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClearDepth(0.5);
+        drawFrame(0.0f);
+        EXPECT_EQ(readPixel(5, 470), white);
+        float depth = 0.0f;
+        glReadPixels(5, 470, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_NEAR(depth, 0.5f, 0.001f);
+    }
+    glClearDepth(1.0);
 }
 
 TEST_F(SceneTest, SetPlayerColorIgnoresOtherValues) {

@@ -98,7 +98,7 @@ void gdiSetTextColor(GdiDc* dc, std::uint32_t color) {
 
 bool gdiGetTextExtent(GdiDc* dc, const char* text, int length, TextSize* size) {
     size->width = runWidth(dc, text, length);
-    size->height = fixedLineHeight;
+    size->height = dc->font != nullptr ? dc->font->height : fixedLineHeight;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // A fixed-metric stand-in for the text and bitmap services, linked into the layout tests instead of a
-// real backend: every character is 10 pixels wide, every line 16 high, and text calls are recorded.
+// real backend: every character is 10 pixels wide, every line 16 high (or as high as the selected font),
+// and text calls are recorded.
 #pragma once
 
 #include "render/gdi.h"
