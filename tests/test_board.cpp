@@ -118,6 +118,25 @@ TEST(GroupSearch, EmptyCellHasNoGroupAndClearsTheMask) {
     EXPECT_EQ(countCells(visited), 0);
 }
 
+TEST(GroupSearch, MarkingAddsToTheMaskAndStopsAtCellsAlreadySet) {
+    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
+                                         "..........", "..........", "..........", "..........",
+                                         "..........", "11111...2."};
+    Board board;
+    boardFromText(board, rows);
+    CellMask visited;
+    maskFromText(visited, emptyRows);
+    visited[9][2] = 1; // a set cell of the group is never stepped through
+    visited[0][0] = 1; // and nothing is cleared
+    markGroup(board, visited, 9, 0);
+    const char* const marked[boardRows] = {"#.........", "..........", "..........", "..........",
+                                           "..........", "..........", "..........", "..........",
+                                           "..........", "###......."};
+    EXPECT_EQ(maskText(visited), joinRows(marked));
+    markGroup(board, visited, 8, 8);
+    EXPECT_EQ(maskText(visited), joinRows(marked)) << "an empty cell marks nothing";
+}
+
 TEST(GroupScore, IsSizeTimesSizeLessThree) {
     const int table[][2] = {{4, 4}, {5, 10}, {6, 18}, {7, 28}, {8, 40}, {9, 54}, {10, 70}, {12, 108}};
     for (const auto& row : table) {
