@@ -1,4 +1,4 @@
-// Our Windows BMP reader: every size and offset is checked against the data before it is used.
+// Our Windows BMP reader, checking every size and offset; the picture decoder and its fuzz target call it.
 #include "image_readers.h"
 
 namespace {

@@ -1,5 +1,4 @@
-// JPEG decoding through libjpeg-turbo, from memory; its errors and warnings come back here instead of ending
-// the process, and any of them refuses the picture.
+// JPEG from memory through libjpeg-turbo; the picture decoder and its fuzz target call it.
 #include "image_readers.h"
 
 #include <csetjmp>
@@ -9,6 +8,7 @@
 
 namespace {
 
+// libjpeg's errors and warnings land here instead of ending the process; any of them refuses the picture.
 struct ErrorTrap {
     jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is a pointer to the trap
     std::jmp_buf jump;

@@ -1,5 +1,4 @@
-// The built-in pictures: a resource's bytes decoded in memory into a picture canvas. The game set-up calls
-// it.
+// Picture canvases decoded in memory from the built-in resources; the game set-up calls it.
 #include "picture.h"
 
 #include "resources/resources.h"

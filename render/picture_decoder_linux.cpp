@@ -1,5 +1,4 @@
-// The picture decoder in the place of OLE's IPicture on Linux: BMP or JPEG from memory, drawn into the bitmap
-// selected in a device context of the Linux GDI layer. The picture canvases call it.
+// IPicture on Linux: BMP or JPEG from memory, drawn into a device context's bitmap; picture.cpp calls it.
 #include "picture_decoder.h"
 
 #include "gdi_linux_internal.h"

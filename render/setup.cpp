@@ -1,5 +1,4 @@
-// Game set-up for each new window, and the score labels and winner banner that the core's hooks redraw.
-// The shell calls setUpGame once per window; the hooks run inside the frame update.
+// Game set-up per window, score labels and winner banner; the shell and the core's hooks call it.
 #include "setup.h"
 
 #include "picture.h"

@@ -309,12 +309,12 @@ TEST_F(PictureTest, HimetricSizeGivesBackThePixelsAndIsTheNearestValue) {
     }
 }
 
-// Source y is the top edge (1) or the middle (2) of the picture; the source height is -part/parts of its
-// height. The expected rows run from the top; letters name the picture's colours, '.' is left untouched.
+// The source rectangle is given in halves of the picture's HIMETRIC width and height, y upwards from its
+// bottom edge. The expected rows run from the top; letters name the picture's colours, '.' is left untouched.
 struct RenderCase {
     const char* name;
     int x, y, width, height;
-    int sourceTop, sourceHeightPart, sourceParts;
+    int sourceX, sourceY, sourceWidth, sourceHeight;
     std::array<const char*, 4> expectedRows;
 };
 
@@ -331,13 +331,19 @@ TEST_F(PictureTest, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
         }
     }
     const RenderCase cases[] = {
-        {"whole picture doubled", 0, 0, 4, 4, 1, 1, 1, {"RRGG", "RRGG", "BBWW", "BBWW"}},
-        {"whole picture at its size", 0, 0, 2, 2, 1, 1, 1, {"RG..", "BW..", "....", "...."}},
-        {"top half stretched", 0, 0, 4, 2, 1, 1, 2, {"RRGG", "RRGG", "....", "...."}},
-        {"bottom half from the middle", 0, 0, 2, 1, 2, 1, 2, {"BW..", "....", "....", "...."}},
-        {"doubled, hanging over the top left", -1, -1, 4, 4, 1, 1, 1, {"RGG.", "BWW.", "BWW.", "...."}},
-        {"doubled, hanging over the bottom right", 3, 3, 4, 4, 1, 1, 1, {"....", "....", "....", "...R"}},
-        {"far outside", -1000000, 2000000000, 4, 4, 1, 1, 1, {"....", "....", "....", "...."}},
+        {"whole picture doubled", 0, 0, 4, 4, 0, 2, 2, -2, {"RRGG", "RRGG", "BBWW", "BBWW"}},
+        {"whole picture at its size", 0, 0, 2, 2, 0, 2, 2, -2, {"RG..", "BW..", "....", "...."}},
+        {"upside down from the bottom edge", 0, 0, 2, 2, 0, 0, 2, 2, {"BW..", "RG..", "....", "...."}},
+        {"top half stretched", 0, 0, 4, 2, 0, 2, 2, -1, {"RRGG", "RRGG", "....", "...."}},
+        {"bottom half from the middle", 0, 0, 2, 1, 0, 1, 2, -1, {"BW..", "....", "....", "...."}},
+        {"right half", 0, 0, 1, 2, 1, 2, 1, -2, {"G...", "W...", "....", "...."}},
+        {"source reaching above the top", 0, 0, 4, 4, 0, 4, 2, -4, {"....", "....", "RRGG", "BBWW"}},
+        {"source reaching below the bottom", 0, 0, 4, 4, 0, 2, 2, -4, {"RRGG", "BBWW", "....", "...."}},
+        {"source reaching past the right", 0, 0, 4, 2, 0, 2, 4, -2, {"RG..", "BW..", "....", "...."}},
+        {"source starting left of the picture", 0, 0, 4, 2, -2, 2, 4, -2, {"..RG", "..BW", "....", "...."}},
+        {"doubled, hanging over the top left", -1, -1, 4, 4, 0, 2, 2, -2, {"RGG.", "BWW.", "BWW.", "...."}},
+        {"doubled, hanging over the bottom right", 3, 3, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...R"}},
+        {"far outside", -1000000, 2000000000, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...."}},
     };
     Picture* picture = pictureLoad(file.data(), file.size());
     ASSERT_NE(picture, nullptr);
@@ -351,9 +357,8 @@ TEST_F(PictureTest, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
         GdiBitmap* bitmap = gdiCreateDibSection(dc, 4, 4, &bits);
         ASSERT_NE(bitmap, nullptr);
         GdiBitmap* previous = gdiSelectBitmap(dc, bitmap);
-        const std::int32_t sourceY = c.sourceTop == 1 ? hh : hh / 2;
-        EXPECT_TRUE(pictureRender(picture, dc, c.x, c.y, c.width, c.height, 0, sourceY, hw,
-                                  -hh * c.sourceHeightPart / c.sourceParts));
+        EXPECT_TRUE(pictureRender(picture, dc, c.x, c.y, c.width, c.height, c.sourceX * hw / 2,
+                                  c.sourceY * hh / 2, c.sourceWidth * hw / 2, c.sourceHeight * hh / 2));
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
                 const std::uint8_t* p = bits + ((3 - y) * 4 + x) * 4;

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,24 @@ TEST_F(SetUpTest, MakesSevenTexturesOfTheirSizesAndPutsTheMatchOnTitle) {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
         EXPECT_EQ(width, sizes[i].width);
         EXPECT_EQ(height, sizes[i].height);
+    }
+    // A fresh context hands out names in increasing order, so the names tell the order of the uploads:
+    // the labels, the banner, then the pictures.
+    const SceneTextures& t = sceneTextures;
+    const std::uint32_t inUploadOrder[] = {t.labelTexture[0],    t.labelTexture[1], t.labelTexture[2],
+                                           t.bannerTexture,      t.gameOverTexture, t.titleTexture,
+                                           t.instructionsTexture};
+    EXPECT_TRUE(std::is_sorted(std::begin(inUploadOrder), std::end(inUploadOrder)));
+    // The text canvases carry their font from the set-up on; the pictures have none.
+    for (const Canvas* text : {&sceneCanvases.labelCanvas[0], &sceneCanvases.labelCanvas[1],
+                               &sceneCanvases.labelCanvas[2], &sceneCanvases.bannerCanvas}) {
+        EXPECT_NE(text->font, nullptr);
+        EXPECT_EQ(text->picture, nullptr);
+    }
+    for (const Canvas* picture :
+         {&sceneCanvases.gameOverCanvas, &sceneCanvases.titleCanvas, &sceneCanvases.instructionsCanvas}) {
+        EXPECT_EQ(picture->font, nullptr);
+        EXPECT_NE(picture->picture, nullptr);
     }
     EXPECT_EQ(match.state, ScreenState::Title);
     EXPECT_EQ(match.keys, &keys);
