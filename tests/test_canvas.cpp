@@ -1,5 +1,6 @@
 // Text canvases on the real text backend in an offscreen GL context: sizes, clears, coloured text, upload.
 #include "render/canvas.h"
+#include "render/gdi_linux_internal.h"
 #include "render/gl.h"
 #include "tests/support/gl_context.h"
 
@@ -8,7 +9,65 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
+
+namespace {
+
+// The canvases reach the text services through the linker's symbol wrapping (see tests/CMakeLists.txt):
+// the tests see the fonts asked for and the device contexts given back, and refuse a device context or
+// a bitmap on demand, the n-th one counting from 0; -1 refuses none.
+struct FontRequest {
+    std::vector<int> arguments; // the thirteen integers, in CreateFontA's order
+    std::string face;
+};
+std::vector<FontRequest> fontRequests;
+std::vector<GdiDc*> createdDcs;
+std::vector<GdiDc*> deletedDcs;
+int refuseDcAt = -1;
+int refuseBitmapAt = -1;
+
+} // namespace
+
+extern "C" {
+GdiDc* __real__Z17gdiCreateMemoryDcv();
+GdiBitmap* __real__Z19gdiCreateDibSectionP5GdiDciiPPh(GdiDc* dc, int width, int height,
+                                                      std::uint8_t** pixels);
+void __real__Z11gdiDeleteDcP5GdiDc(GdiDc* dc);
+GdiFont* __real__Z13gdiCreateFontiiiiiiiiiiiiiPKc(int, int, int, int, int, int, int, int, int, int, int, int,
+                                                  int, const char*);
+
+GdiDc* __wrap__Z17gdiCreateMemoryDcv() {
+    GdiDc* dc = refuseDcAt-- == 0 ? nullptr : __real__Z17gdiCreateMemoryDcv();
+    createdDcs.push_back(dc);
+    return dc;
+}
+
+GdiBitmap* __wrap__Z19gdiCreateDibSectionP5GdiDciiPPh(GdiDc* dc, int width, int height,
+                                                      std::uint8_t** pixels) {
+    if (refuseBitmapAt-- == 0) {
+        return nullptr;
+    }
+    return __real__Z19gdiCreateDibSectionP5GdiDciiPPh(dc, width, height, pixels);
+}
+
+void __wrap__Z11gdiDeleteDcP5GdiDc(GdiDc* dc) {
+    deletedDcs.push_back(dc);
+    __real__Z11gdiDeleteDcP5GdiDc(dc);
+}
+
+GdiFont* __wrap__Z13gdiCreateFontiiiiiiiiiiiiiPKc(int height, int width, int escapement, int orientation,
+                                                  int weight, int italic, int underline, int strikeOut,
+                                                  int charSet, int outPrecision, int clipPrecision,
+                                                  int quality, int pitchAndFamily, const char* face) {
+    fontRequests.push_back({{height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                             charSet, outPrecision, clipPrecision, quality, pitchAndFamily},
+                            face != nullptr ? face : "(null)"});
+    return __real__Z13gdiCreateFontiiiiiiiiiiiiiPKc(height, width, escapement, orientation, weight, italic,
+                                                    underline, strikeOut, charSet, outPrecision,
+                                                    clipPrecision, quality, pitchAndFamily, face);
+}
+}
 
 namespace {
 
@@ -67,7 +126,10 @@ class CanvasTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ASSERT_TRUE(createOffscreenGl(640, 480)); }
     static void TearDownTestSuite() { destroyOffscreenGl(); }
-    void TearDown() override { releaseCanvas(canvas); }
+    void TearDown() override {
+        releaseCanvas(canvas);
+        refuseDcAt = refuseBitmapAt = -1;
+    }
 
     // A cleared white text canvas with its font, ready for text in `color`.
     void makeTextCanvas(int width, std::uint32_t color) {
@@ -107,16 +169,69 @@ TEST_F(CanvasTest, TextCanvasIsSixteenHighAndTransparent) {
     }
 }
 
-TEST_F(CanvasTest, CanvasFontMeasuresSixteenPixelLines) {
-    makeTextCanvas(128, gdiRed);
+TEST_F(CanvasTest, CanvasFontIsArialInASixteenPixelCellWithCharacterSet119) {
+    ASSERT_TRUE(createTextCanvas(canvas, 128));
+    fontRequests.clear();
+    createCanvasFont(canvas);
+    ASSERT_EQ(fontRequests.size(), 1u);
+    EXPECT_EQ(fontRequests[0].arguments, (std::vector<int>{16, 0, 0, 0, 0, 0, 0, 0, 119, 0, 0, 0, 0}));
+    EXPECT_EQ(fontRequests[0].face, "Arial");
     ASSERT_NE(canvas.font, nullptr);
+    EXPECT_EQ(gdiSelectFont(canvas.dc, nullptr), nullptr) << "the font is not selected when it is made";
+
+    // Rendering selects it and leaves it selected; the scratch bitmap is gone from the device context.
+    clearCanvas(canvas, &white);
     renderTextToCanvas(canvas, "Player 1: 0", TextAlign::Left);
-    TextSize size{0, 0};
-    ASSERT_TRUE(gdiGetTextExtent(canvas.dc, "Player 3: 99999", 15, &size));
-    EXPECT_EQ(size.height, 16);
-    // Arial at a 16-pixel cell: the longest label stays well inside the 128-pixel canvas.
-    EXPECT_GE(size.width, 90);
-    EXPECT_LE(size.width, 110);
+    EXPECT_EQ(gdiSelectFont(canvas.dc, canvas.font), canvas.font);
+    GdiBitmapView view{};
+    EXPECT_FALSE(gdiLinuxSelectedBitmap(canvas.dc, &view));
+}
+
+TEST_F(CanvasTest, CanvasFontMeasuresTheGameTextsAsArialDoes) {
+    makeTextCanvas(128, gdiRed);
+    renderTextToCanvas(canvas, "Player 1: 0", TextAlign::Left);
+    struct Case {
+        const char* text;
+        int width;
+    };
+    // Arial (and Liberation Sans, which stands for it) at 14 pixels to the em, the 16-pixel cell.
+    const Case cases[] = {
+        {"Player 3: 99999", 100},
+        {"And the winner is: Player 1. Congratulations!", 281},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextSize size{0, 0};
+        ASSERT_TRUE(gdiGetTextExtent(canvas.dc, c.text, static_cast<int>(std::strlen(c.text)), &size));
+        EXPECT_EQ(size.height, 16);
+        EXPECT_EQ(size.width, c.width);
+    }
+}
+
+TEST_F(CanvasTest, FiveDigitLabelFitsItsCanvasWithEveryDigitDrawn) {
+    makeTextCanvas(128, gdiRed);
+    TextSize fourDigits{0, 0};
+    ASSERT_TRUE(gdiGetTextExtent(canvas.dc, "Player 3: 9999", 14, &fourDigits));
+    renderTextToCanvas(canvas, "Player 3: 99999", TextAlign::Left);
+    const std::vector<int> columns = inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00});
+    ASSERT_FALSE(columns.empty());
+    EXPECT_LT(columns.front(), 3);
+    EXPECT_GT(columns.back(), fourDigits.width) << "the fifth digit is on the canvas";
+    EXPECT_LT(columns.back(), 127);
+}
+
+TEST_F(CanvasTest, BannerBreaksBeforeItsLastWordAndShowsOnlyTheFirstLineCentred) {
+    makeTextCanvas(256, gdiBlue);
+    renderTextToCanvas(canvas, "And the winner is: Player 1.", TextAlign::Center);
+    const std::vector<std::uint8_t> firstLine = snapshot(canvas);
+    clearCanvas(canvas, &white);
+    renderTextToCanvas(canvas, "And the winner is: Player 1. Congratulations!", TextAlign::Center);
+    EXPECT_EQ(snapshot(canvas), firstLine);
+
+    // Centred over 255 pixels: as much space on either side, give or take the glyphs' side bearings.
+    const std::vector<int> columns = inkedColumns(canvas, {0xFF, 0xFF, 0xFF, 0x00});
+    ASSERT_FALSE(columns.empty());
+    EXPECT_NEAR(columns.front(), 255 - columns.back(), 4);
 }
 
 TEST_F(CanvasTest, FitTextureSizeRoundsUpToPowersOfTwoAndClampsToTheLargest) {
@@ -213,10 +328,22 @@ TEST_F(CanvasTest, OnlyPixelsNeitherPureWhiteNorPureBlackAreCopied) {
     EXPECT_EQ(countPixels(canvas, markerPixel), 128u * 16u);
     releaseCanvas(canvas);
 
-    // 0xFFFFFE is drawn as the bytes FF FF FE: one step off white is enough to be copied.
-    renderOnMarker(0xFFFFFE);
-    EXPECT_GT(countPixels(canvas, {0xFF, 0xFF, 0xFE, 0xFF}), 20u);
-    releaseCanvas(canvas);
+    // One step off white or off black in any one byte is enough to be copied, opaque.
+    struct Case {
+        std::uint32_t color; // COLORREF, drawn as the bytes blue, green, red
+        Pixel copied;
+    };
+    const Case cases[] = {
+        {0xFFFFFE, {0xFF, 0xFF, 0xFE, 0xFF}}, {0xFFFEFF, {0xFF, 0xFE, 0xFF, 0xFF}},
+        {0xFEFFFF, {0xFE, 0xFF, 0xFF, 0xFF}}, {0x000001, {0x00, 0x00, 0x01, 0xFF}},
+        {0x000100, {0x00, 0x01, 0x00, 0xFF}}, {0x010000, {0x01, 0x00, 0x00, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.color);
+        renderOnMarker(c.color);
+        EXPECT_GT(countPixels(canvas, c.copied), 20u);
+        releaseCanvas(canvas);
+    }
 
     // Fully black glyph pixels never arrive; at most the grey blends of their edges do.
     renderOnMarker(0x000000);
@@ -315,6 +442,47 @@ TEST_F(CanvasTest, UploadMakesALinearTextureOfTheCanvasBytes) {
     EXPECT_NE(second, texture);
     glDeleteTextures(1, &texture);
     glDeleteTextures(1, &second);
+}
+
+TEST_F(CanvasTest, CreateTextCanvasFailsWithoutADeviceContextOrABitmap) {
+    struct Case {
+        const char* what;
+        int refuseDc;
+        int refuseBitmap;
+        int width;
+        bool dcGivenBack;
+    };
+    const Case cases[] = {
+        {"no device context", 0, -1, 128, false},
+        {"no bitmap", -1, 0, 128, true},
+        {"a width that fits no bitmap", -1, -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        createdDcs.clear();
+        deletedDcs.clear();
+        refuseDcAt = c.refuseDc;
+        refuseBitmapAt = c.refuseBitmap;
+        EXPECT_FALSE(createTextCanvas(canvas, c.width));
+        refuseDcAt = refuseBitmapAt = -1;
+        ASSERT_EQ(createdDcs.size(), 1u);
+        if (c.dcGivenBack) {
+            EXPECT_EQ(deletedDcs, createdDcs) << "the device context is given back";
+        } else {
+            EXPECT_TRUE(deletedDcs.empty());
+        }
+        releaseCanvas(canvas);
+    }
+}
+
+TEST_F(CanvasTest, RenderWithoutAScratchBitmapLeavesTheCanvasUnchanged) {
+    makeTextCanvas(128, gdiRed);
+    renderTextToCanvas(canvas, "Player 1: 5", TextAlign::Left);
+    const std::vector<std::uint8_t> before = snapshot(canvas);
+    refuseBitmapAt = 0;
+    renderTextToCanvas(canvas, "Player 1: 10", TextAlign::Right);
+    EXPECT_EQ(refuseBitmapAt, -1) << "the scratch bitmap was asked for";
+    EXPECT_EQ(snapshot(canvas), before);
 }
 
 TEST_F(CanvasTest, ReleaseGivesEverythingBackAndZeroesTheRecord) {
