@@ -135,21 +135,23 @@ class PictureTest : public ::testing::Test {
 struct EmbeddedCase {
     std::uint16_t id;
     const char* file;
+    std::size_t bytes;
     int width;
     int height;
 };
 
 TEST_F(PictureTest, EmbeddedPicturesAreTheFilesAndFillTheirCanvasesOpaque) {
     const EmbeddedCase cases[] = {
-        {gameOverPictureId, "gameover.bmp", 256, 64},
-        {titlePictureId, "title.bmp", 256, 128},
-        {instructionsPictureId, "instructions.jpg", 512, 256},
+        {gameOverPictureId, "gameover.bmp", 17462, 256, 64},
+        {titlePictureId, "title.bmp", 33846, 256, 128},
+        {instructionsPictureId, "instructions.jpg", 34418, 512, 256},
     };
     for (const EmbeddedCase& c : cases) {
         SCOPED_TRACE(c.file);
         const std::uint8_t* bytes = nullptr;
         std::size_t size = 0;
         ASSERT_TRUE(findResource(c.id, "JPG", &bytes, &size));
+        EXPECT_EQ(size, c.bytes);
         EXPECT_EQ(Bytes(bytes, bytes + size), resourceFile(c.file));
 
         ASSERT_TRUE(loadPictureResource(canvas, c.id));
@@ -218,7 +220,6 @@ TEST_F(PictureTest, TitleArrivesInItsOwnColoursWithItsBrightGreen) {
 }
 
 TEST_F(PictureTest, GameOverIsBlackOnWhiteWithGreyEdges) {
-    ASSERT_EQ(resourceFile("gameover.bmp").size(), 17462u);
     ASSERT_TRUE(loadPictureResource(canvas, gameOverPictureId));
     int blacks = 0, greys = 0, coloured = 0;
     for (int i = 0; i < 256 * 64; ++i) {
