@@ -233,19 +233,63 @@ TEST_F(ArialTest, MeasuringStopsAtTheLengthAndAtTheNul) {
     EXPECT_EQ(size.width, ab.width);
 }
 
+// The pixels of one byte drawn on its own.
+std::vector<std::uint8_t> drawnByte(GdiFont* font, char byte) {
+    Surface surface(24, 16, prefill);
+    gdiSelectFont(surface.dc, font);
+    gdiTextOut(surface.dc, 2, 0, &byte, 1);
+    gdiSelectFont(surface.dc, nullptr);
+    return std::vector<std::uint8_t>(surface.pixels, surface.pixels + 24 * 16 * 4);
+}
+
 TEST_F(ArialTest, BytesAreReadAsWindows1252) {
-    const int missing = measure(dc, "\x81").width;
-    for (const char* undefined : {"\x8D", "\x8F", "\x90", "\x9D", "\x01"}) {
-        EXPECT_EQ(measure(dc, undefined).width, missing)
-            << "byte 0x" << std::hex << (static_cast<unsigned>(undefined[0]) & 0xFF);
+    // 0x80 to 0x9F: the five bytes the code page leaves undefined draw the face's missing glyph, like a
+    // control character; the other 27 are letters and signs of their own (euro, quotes, dashes, S caron...).
+    const std::vector<std::uint8_t> missing = drawnByte(font, '\x81');
+    EXPECT_EQ(drawnByte(font, '\x01'), missing);
+    for (int b = 0x80; b <= 0x9F; ++b) {
+        const bool undefined = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        EXPECT_EQ(drawnByte(font, static_cast<char>(b)) == missing, undefined) << "byte 0x" << std::hex << b;
     }
-    // Euro, en dash, trade mark and OE have glyphs of their own, far from the missing one's width.
-    for (const char* defined : {"\x80", "\x96", "\x99", "\x8C"}) {
-        EXPECT_NE(measure(dc, defined).width, missing)
-            << "byte 0x" << std::hex << (static_cast<unsigned>(defined[0]) & 0xFF);
-    }
+    // Above them the bytes are Latin-1: accented letters as wide as their base letters.
     EXPECT_EQ(measure(dc, "\xE9").width, measure(dc, "e").width);
     EXPECT_EQ(measure(dc, "\xC9").width, measure(dc, "E").width);
+}
+
+TEST_F(ArialTest, BaselineLiesTheScaledWindowsAscentBelowTheTopOfTheCell) {
+    // usWinAscent 1854 of 2048 units at 14 pixels to the em: 12.7, so the baseline is row 13 of the cell
+    // and a capital's lowest row is 12; descenders go below it.
+    struct Case {
+        const char* text;
+        int y;
+        int lowestInk;
+    };
+    const Case cases[] = {{"H", 0, 12}, {"H", 5, 17}, {"x", 2, 14}, {"E", 8, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " at y " << c.y);
+        Surface surface(16, 32, prefill);
+        gdiSelectFont(surface.dc, font);
+        gdiTextOut(surface.dc, 0, c.y, c.text, 1);
+        int lowest = -1;
+        for (int y = 0; y < surface.height; ++y) {
+            for (int x = 0; x < surface.width; ++x) {
+                if (!surface.is(x, y, prefill) && !surface.is(x, y, white)) {
+                    lowest = y;
+                }
+            }
+        }
+        EXPECT_EQ(lowest, c.lowestInk);
+        gdiSelectFont(surface.dc, nullptr);
+    }
+    Surface surface(16, 16, prefill);
+    gdiSelectFont(surface.dc, font);
+    gdiTextOut(surface.dc, 0, 0, "g", 1);
+    bool descends = false;
+    for (int x = 0; x < surface.width; ++x) {
+        descends = descends || (!surface.is(x, 14, prefill) && !surface.is(x, 14, white));
+    }
+    EXPECT_TRUE(descends) << "g reaches below the baseline";
+    gdiSelectFont(surface.dc, nullptr);
 }
 
 TEST(FontSize, HeightsFollowGdi) {
