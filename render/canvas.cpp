@@ -1,5 +1,4 @@
-// Texture canvases: creation, clearing, coloured text and upload; the game set-up and the picture loader use
-// them.
+// Texture canvases: creation, clearing, coloured text, upload; called by the game set-up and picture loader.
 #include "canvas.h"
 
 #include "render/gl.h"

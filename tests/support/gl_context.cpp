@@ -1,5 +1,4 @@
-// Offscreen OpenGL for the drawing tests: EGL on Mesa's surfaceless platform with a pbuffer; GL tests call
-// it.
+// Offscreen OpenGL for the drawing tests: EGL on Mesa's surfaceless platform with a pbuffer.
 #include "gl_context.h"
 
 #include "render/gl.h"
