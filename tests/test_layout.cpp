@@ -117,6 +117,8 @@ const std::vector<Example> examples = {
     {"abcdefgh     ij", {{"abcdefgh", 0, 0, 20, 10}, {"ij", 16, 0, 80, 40}}},
     {"x abcdefghijklmnopqrstu v",
      {{"x", 0, 0, 90, 45}, {"abcdefghi", 16, 0, 10, 5}, {"jklmnopqr", 32, 0, 10, 5}}},
+    // The text ends right after a space: the last word, measured with it, breaks the line before it.
+    {"abcd efghij ", {{"abcd", 0, 0, 60, 30}, {"efghij ", 16, 0, 30, 15}}},
     // A tab is a word character like any other.
     {"abcd\tefghij", {{"abcd\tefgh", 0, 0, 10, 5}, {"ij", 16, 0, 80, 40}}},
     {"", {{"", 0, 0, 100, 50}}},
