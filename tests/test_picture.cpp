@@ -639,6 +639,9 @@ TEST_F(PictureTest, LoadingWritesNothingIntoTheCurrentDirectory) {
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    // A file made and removed again leaves the directory empty but changes its modification time.
+    struct stat before {};
+    ASSERT_EQ(stat(".", &before), 0);
     bool loaded[3] = {};
     Canvas canvases[3] = {};
     const std::uint16_t ids[3] = {gameOverPictureId, titlePictureId, instructionsPictureId};
@@ -646,6 +649,8 @@ TEST_F(PictureTest, LoadingWritesNothingIntoTheCurrentDirectory) {
         loaded[i] = loadPictureResource(canvases[i], ids[i]);
     }
     const std::vector<std::string> left = entriesOf(".");
+    struct stat after {};
+    ASSERT_EQ(stat(".", &after), 0);
     ASSERT_EQ(chdir(previous), 0);
     chmod(dir.c_str(), 0755);
     rmdir(dir.c_str());
@@ -654,6 +659,8 @@ TEST_F(PictureTest, LoadingWritesNothingIntoTheCurrentDirectory) {
         releaseCanvas(canvases[i]);
     }
     EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 } // namespace
