@@ -13,8 +13,11 @@ struct TextSize {
     std::int32_t height;
 };
 
+// GetDeviceCaps indices; a Windows backend takes them from windows.h instead.
+#ifndef LOGPIXELSX
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+#endif
 
 // GetDC(NULL) + CreateCompatibleDC: text colour black, background white and opaque, no justification.
 // Null when no device context can be made.
