@@ -172,16 +172,19 @@ TEST_F(PictureTest, EmbeddedPicturesAreTheFilesAndFillTheirCanvasesOpaque) {
     }
 }
 
-TEST_F(PictureTest, ResourcesAreFoundOnlyUnderTheirNumberAndTheExactType) {
+TEST_F(PictureTest, ResourcesAreFoundOnlyUnderTheirNumberAndType) {
     const struct {
         std::uint16_t id;
         const char* type;
-    } misses[] = {{104, "JPG"}, {100, "JPG"}, {101, "jpg"}, {101, "JPG "}, {101, "JP"}, {101, "BMP"}};
-    for (const auto& miss : misses) {
-        SCOPED_TRACE(std::to_string(miss.id) + " '" + miss.type + "'");
+        bool found;
+    } lookups[] = {{101, "jpg", true},   {103, "Jpg", true}, {104, "JPG", false}, {100, "JPG", false},
+                   {101, "JPG ", false}, {101, "JP", false}, {101, "BMP", false}};
+    for (const auto& lookup : lookups) {
+        SCOPED_TRACE(std::to_string(lookup.id) + " '" + lookup.type + "'");
         const std::uint8_t* bytes = nullptr;
         std::size_t size = 0;
-        EXPECT_FALSE(findResource(miss.id, miss.type, &bytes, &size));
+        EXPECT_EQ(findResource(lookup.id, lookup.type, &bytes, &size), lookup.found);
+        EXPECT_EQ(bytes != nullptr, lookup.found);
     }
     EXPECT_FALSE(loadPictureResource(canvas, 104));
     EXPECT_TRUE(canvasIsEmpty(canvas));
