@@ -152,6 +152,8 @@ class GameUnderX : public ::testing::Test {
   protected:
     XServer server;
     GameRun run;
+    // The window that has the keyboard focus and whose frames must see each key.
+    Window gameWindow = 0;
 
     void TearDown() override {
         killGame(run);
@@ -175,6 +177,7 @@ class GameUnderX : public ::testing::Test {
             return 0;
         }
         focusWindow(server.display, window);
+        gameWindow = window;
         return window;
     }
 
@@ -202,7 +205,7 @@ class GameUnderX : public ::testing::Test {
         return waitUntil([&] { return findWindow(server.display, "Error") == 0; }, screenTimeoutMs);
     }
 
-    void press(unsigned long keysym) { tapKey(server.display, keysym); }
+    void press(unsigned long keysym) { tapKey(server.display, keysym, gameWindow); }
 
     int awaitExit() {
         int status = -1;

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <dirent.h>
@@ -29,6 +30,10 @@ constexpr int serverStartTimeoutMs = 10000;
 constexpr int serverStopTimeoutMs = 5000;
 constexpr int keyHoldMs = 50;
 constexpr int pollIntervalMs = 5;
+// A swap that reaches the server after a key event may come from a frame whose pump ran before it; by the
+// third such swap the game has pumped since.
+constexpr int framesToSeeAKey = 3;
+constexpr int framesTimeoutMs = 10000;
 
 // Windows that vanish between finding and asking about them must not end the test process.
 int ignoreXError(Display*, XErrorEvent*) {
@@ -276,14 +281,75 @@ void focusWindow(Display* display, Window window) {
     XSync(display, False);
 }
 
-void tapKey(Display* display, unsigned long keysym) {
+namespace {
+
+// Each buffer swap of the game damages its window. A report comes only when the damage grows from none,
+// so every report taken is followed by subtracting the damage, which arms the next: each report counted
+// then stands for at least one frame of its own.
+struct FrameWatch {
+    Window window = 0;
+    Damage damage = 0;
+    int notifyType = 0;
+};
+
+// A window that is gone, or not shown, draws no more frames to wait for.
+bool viewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool takeReport(Display* display, const FrameWatch& watch) {
+    XEvent event;
+    if (!XCheckTypedEvent(display, watch.notifyType, &event)) {
+        return false;
+    }
+    XDamageSubtract(display, watch.damage, None, None);
+    XFlush(display);
+    return true;
+}
+
+void awaitFrames(Display* display, const FrameWatch& watch, int count) {
+    // Reports already here may stand for swaps that the server handled before the key event.
+    while (takeReport(display, watch)) {
+    }
+    int seen = 0;
+    waitUntil(
+        [&] {
+            while (takeReport(display, watch)) {
+                ++seen;
+            }
+            return seen >= count || !viewable(display, watch.window);
+        },
+        framesTimeoutMs);
+}
+
+void sendKey(Display* display, KeyCode code, bool down, const FrameWatch& watch) {
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    if (watch.damage != 0) {
+        awaitFrames(display, watch, framesToSeeAKey);
+    } else {
+        sleepMs(keyHoldMs);
+    }
+}
+
+} // namespace
+
+void tapKey(Display* display, unsigned long keysym, Window seenBy) {
     KeyCode code = XKeysymToKeycode(display, keysym);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
-    sleepMs(keyHoldMs);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-    sleepMs(keyHoldMs);
+    FrameWatch watch;
+    int errorBase = 0;
+    if (seenBy != 0 && XDamageQueryExtension(display, &watch.notifyType, &errorBase)) {
+        watch.notifyType += XDamageNotify;
+        watch.window = seenBy;
+        watch.damage = XDamageCreate(display, seenBy, XDamageReportNonEmpty);
+    }
+    sendKey(display, code, true, watch);
+    sendKey(display, code, false, watch);
+    if (watch.damage != 0) {
+        XDamageDestroy(display, watch.damage);
+        XSync(display, False);
+    }
 }
 
 void sendCloseRequest(Display* display, Window window) {

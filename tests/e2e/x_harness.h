@@ -45,8 +45,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 // Top-level window by its UTF-8 or plain name; 0 when there is none that is viewable.
 Window findWindow(Display* display, const char* name);
 void focusWindow(Display* display, Window window);
-// Press, hold for a few frames, release.
-void tapKey(Display* display, unsigned long keysym);
+// Press, hold, release. With a game window given, each of the press and the release is held until that
+// window has drawn a few frames after it, so that no frame sees both at once and drops the key; without
+// one (a message box), each is held for a fixed while.
+void tapKey(Display* display, unsigned long keysym, Window seenBy = 0);
 void sendCloseRequest(Display* display, Window window);
 // Unmaps the window as a window manager does when it iconifies one.
 void minimiseWindow(Display* display, Window window);
