@@ -8,6 +8,7 @@
 #include "render/setup.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,8 @@ bool keepRunning;
 bool fullScreenRequest;
 // Set by SIGUSR1, the request another program sends to toggle full-screen; the pump turns it into a message.
 volatile std::sig_atomic_t toggleSignalled;
+// Set while the match update runs, the one place where the game ends the process itself.
+bool updating;
 
 constexpr int registrationRefusedStatus = -1;
 
@@ -88,10 +91,22 @@ void requestToggle(int) {
     toggleSignalled = 1;
 }
 
+// Escape on the title ends the process inside the update; the desktop still gets its mode and cursor back.
+// Other exits are left alone: Xlib's own, when the display is lost, would hang in a video shutdown that
+// talks to the dead display.
+void restoreDisplayAtExit() {
+    if (updating) {
+        updating = false;
+        unregisterWindowClass(appRecord);
+    }
+}
+
 // One frame: the clock is read once, so the update and the drawing agree on the time.
 void runFrame(WindowRecord& window) {
     float now = static_cast<float>(SDL_GetTicks());
+    updating = true;
     updateFrame(now);
+    updating = false;
     drawFrame(now);
     swapBuffers(window);
 }
@@ -144,6 +159,7 @@ int main(int, char**) {
         showErrorMessage("Error Registering Window Class!");
         return registrationRefusedStatus;
     }
+    std::atexit(restoreDisplayAtExit);
     keepRunning = true;
     fullScreenRequest = windowRecord.fullScreen != 0;
 

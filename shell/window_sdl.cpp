@@ -13,7 +13,6 @@ namespace {
 struct SdlShell {
     WindowProcedure windowProcedure;
     bool registered;
-    bool exitHandlerInstalled;
     // Event type of the first posted message; the others follow it.
     Uint32 firstMessageType;
     // The exact mode found by switchDisplayMode, put in force when the full-screen window is shown.
@@ -37,14 +36,6 @@ bool isInvisibleDriver(const char* driver) {
 bool videoDriverAskedFor() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return asked != nullptr && asked[0] != '\0';
-}
-
-// Every way out of the process, exit() inside a frame included, gives the desktop its mode and cursor back.
-void shutDownVideoAtExit() {
-    if (sdl.registered) {
-        sdl.registered = false;
-        SDL_Quit();
-    }
 }
 
 void requestPixelFormat() {
@@ -88,15 +79,16 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     sdl.windowProcedure = windowProcedure;
     sdl.firstMessageType = firstType;
     sdl.registered = true;
-    if (!sdl.exitHandlerInstalled) {
-        sdl.exitHandlerInstalled = std::atexit(shutDownVideoAtExit) == 0;
-    }
     return true;
 }
 
+// Quitting SDL also returns a switched display to the desktop mode and shows the cursor again.
 void unregisterWindowClass(AppRecord& app) {
     (void)app;
-    shutDownVideoAtExit();
+    if (sdl.registered) {
+        sdl.registered = false;
+        SDL_Quit();
+    }
 }
 
 bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits) {

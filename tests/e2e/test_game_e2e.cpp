@@ -454,6 +454,17 @@ TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatusZero) {
     EXPECT_EQ(readStandardError(run), "");
 }
 
+TEST_F(GameUnderX, LosingTheDisplayEndsTheGame) {
+    ASSERT_TRUE(launch(fittingScreen));
+    Window window = awaitGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(awaitScreen(window, titleShown));
+    stopXServer(server);
+    int status = -1;
+    ASSERT_TRUE(waitForExit(run, exitTimeoutMs, status)) << "the game outlives its display";
+    EXPECT_EQ(status, 1) << "Xlib ends a client whose display is gone with status 1";
+}
+
 TEST(GameWithoutDisplay, RefusedRegistrationReportsBothMessagesWithStatus255) {
     GameRun run;
     ASSERT_TRUE(startGame(PLOVEN_BINARY, nullptr, run));
