@@ -44,8 +44,8 @@ void reshapeViewport(std::int32_t width, std::int32_t height);
 
 void postMessage(const WindowRecord& window, PostedMessage message);
 bool isPostedMessage(const SDL_Event& event, PostedMessage message);
-// Takes the next event meant for the game window, dropping those of windows already gone. False when none
-// waits.
+// Takes the next event meant for the game window, dropping those of windows already gone and the key
+// releases that SDL makes up when the window loses the keyboard focus. False when none waits.
 bool peekMessage(const WindowRecord& window, SDL_Event& event);
 void dispatchMessage(WindowRecord& window, const SDL_Event& event);
 // Sleeps until an event arrives, or briefly, so that a toggle request raised by a signal is still seen.

@@ -17,6 +17,8 @@ struct SdlShell {
     Uint32 firstMessageType;
     // The exact mode found by switchDisplayMode, put in force when the full-screen window is shown.
     SDL_DisplayMode gameMode;
+    // Room to look past the releases of every key at once.
+    SDL_Event queued[SDL_NUM_SCANCODES + 1];
 };
 
 SdlShell sdl;
@@ -209,13 +211,32 @@ Uint32 eventWindowId(const SDL_Event& event) {
     }
 }
 
+// When the window loses the keyboard focus, SDL releases every key it holds: a run of key releases queued
+// just before the focus-lost event. Win32 sends no such releases, so a key held then reads as held until
+// its next key message.
+bool isFocusLossRelease(const SDL_Event& event) {
+    if (event.type != SDL_KEYUP) {
+        return false;
+    }
+    int count =
+        SDL_PeepEvents(sdl.queued, SDL_NUM_SCANCODES + 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < count; ++i) {
+        const SDL_Event& next = sdl.queued[i];
+        if (next.type != SDL_KEYUP) {
+            return next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                   next.window.windowID == event.key.windowID;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool peekMessage(const WindowRecord& window, SDL_Event& event) {
     Uint32 gameWindowId = SDL_GetWindowID(window.windowHandle);
     while (SDL_PollEvent(&event) != 0) {
         Uint32 id = eventWindowId(event);
-        if (id == 0 || id == gameWindowId) {
+        if ((id == 0 || id == gameWindowId) && !isFocusLossRelease(event)) {
             return true;
         }
     }

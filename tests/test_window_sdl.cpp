@@ -225,6 +225,57 @@ TEST_F(ShellWindow, PeekTakesOnlyWhatIsMeantForTheGameWindow) {
     EXPECT_FALSE(peekMessage(window, event));
 }
 
+enum class Queued { KeyUp, KeyDown, FocusLost, FocusGained, FocusLostElsewhere };
+
+struct FocusCase {
+    std::vector<Queued> pushed;
+    std::vector<Queued> taken;
+};
+
+// SDL releases the held keys just before it reports the focus lost; only those releases are dropped.
+TEST_F(ShellWindow, PeekDropsTheReleasesMadeUpWhenTheFocusGoes) {
+    ASSERT_TRUE(create(0));
+    Uint32 ours = SDL_GetWindowID(window.windowHandle);
+    const FocusCase cases[] = {
+        {{Queued::KeyUp, Queued::FocusLost}, {Queued::FocusLost}},
+        {{Queued::KeyUp, Queued::KeyUp, Queued::FocusLost}, {Queued::FocusLost}},
+        {{Queued::KeyUp, Queued::KeyDown, Queued::FocusLost},
+         {Queued::KeyUp, Queued::KeyDown, Queued::FocusLost}},
+        {{Queued::KeyUp, Queued::FocusGained}, {Queued::KeyUp, Queued::FocusGained}},
+        {{Queued::KeyUp, Queued::FocusLostElsewhere}, {Queued::KeyUp}},
+        {{Queued::KeyUp}, {Queued::KeyUp}},
+    };
+    for (const FocusCase& c : cases) {
+        drain();
+        for (Queued kind : c.pushed) {
+            SDL_Event event = {};
+            if (kind == Queued::KeyUp || kind == Queued::KeyDown) {
+                event.type = kind == Queued::KeyUp ? SDL_KEYUP : SDL_KEYDOWN;
+                event.key.windowID = ours;
+                event.key.keysym.sym = SDLK_SPACE;
+            } else {
+                event.type = SDL_WINDOWEVENT;
+                event.window.event =
+                    kind == Queued::FocusGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+                event.window.windowID = kind == Queued::FocusLostElsewhere ? ours + 1000 : ours;
+            }
+            SDL_PushEvent(&event);
+        }
+        std::vector<Queued> taken;
+        SDL_Event event;
+        while (peekMessage(window, event)) {
+            if (event.type == SDL_KEYUP || event.type == SDL_KEYDOWN) {
+                taken.push_back(event.type == SDL_KEYUP ? Queued::KeyUp : Queued::KeyDown);
+            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                taken.push_back(Queued::FocusGained);
+            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                taken.push_back(Queued::FocusLost);
+            }
+        }
+        EXPECT_EQ(taken, c.taken) << "case with " << c.pushed.size() << " events pushed";
+    }
+}
+
 TEST_F(ShellWindow, AQuitPostedToTheLastWindowDoesNotEndTheNext) {
     ASSERT_TRUE(create(0));
     postMessage(window, PostedMessage::Quit);
