@@ -217,8 +217,9 @@ class GameUnderX : public ::testing::Test {
 bool titleShown(const Frame& frame) {
     return onlyCardShown(frame, titleCard);
 }
+// The title card lies inside the instructions card's rectangle, so the title alone must not pass.
 bool instructionsShown(const Frame& frame) {
-    return onlyCardShown(frame, instructionsCard);
+    return onlyCardShown(frame, instructionsCard) && !titleShown(frame);
 }
 
 struct MatchStep {
@@ -445,6 +446,48 @@ TEST_F(GameUnderX, ToggleSignalIsSeenWhileMinimised) {
     EXPECT_FALSE(cursorHiddenAtCentre(server.display)) << "windowed";
     sendCloseRequest(server.display, windowed);
     EXPECT_EQ(awaitExit(), 0);
+}
+
+TEST_F(GameUnderX, FramesAndKeysResumeAfterRestoring) {
+    ASSERT_TRUE(launch(fittingScreen));
+    Window window = awaitGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(awaitScreen(window, titleShown));
+    minimiseWindow(server.display, window);
+    ASSERT_EQ(findWindow(server.display, gameTitle), 0u);
+    restoreWindow(server.display, window);
+    ASSERT_EQ(awaitGameWindow(), window) << "the same window comes back";
+    press(XK_space);
+    EXPECT_TRUE(awaitScreen(window, instructionsShown)) << "frames run again and see the key";
+}
+
+struct HeldModifierCase {
+    const char* name;
+    unsigned long modifier;
+    bool spaceActs;
+};
+
+// Under Alt alone keys are system keys and leave the key table alone; Ctrl with Alt is AltGr.
+TEST_F(GameUnderX, SpaceUnderAltAloneDoesNotReachTheGame) {
+    ASSERT_TRUE(launch(fittingScreen));
+    Window window = awaitGameWindow();
+    ASSERT_NE(window, 0u);
+    const HeldModifierCase cases[] = {{"Alt", XK_Alt_L, false}, {"Ctrl", XK_Control_L, true}};
+    for (const HeldModifierCase& c : cases) {
+        ASSERT_TRUE(awaitScreen(window, titleShown));
+        sendKeyEvent(server.display, c.modifier, true, window);
+        press(XK_space);
+        sendKeyEvent(server.display, c.modifier, false, window);
+        Frame frame;
+        ASSERT_TRUE(captureFrame(server.display, window, frame));
+        EXPECT_EQ(instructionsShown(frame), c.spaceActs) << c.name;
+        if (!c.spaceActs) {
+            press(XK_space);
+            EXPECT_TRUE(awaitScreen(window, instructionsShown)) << "a plain Space still acts";
+        }
+        ASSERT_TRUE(awaitScreen(window, instructionsShown));
+        press(XK_Escape);
+    }
 }
 
 TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatusZero) {

@@ -335,8 +335,7 @@ void sendKey(Display* display, KeyCode code, bool down, const FrameWatch& watch)
 
 } // namespace
 
-void tapKey(Display* display, unsigned long keysym, Window seenBy) {
-    KeyCode code = XKeysymToKeycode(display, keysym);
+void sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy) {
     FrameWatch watch;
     int errorBase = 0;
     if (seenBy != 0 && XDamageQueryExtension(display, &watch.notifyType, &errorBase)) {
@@ -344,12 +343,16 @@ void tapKey(Display* display, unsigned long keysym, Window seenBy) {
         watch.window = seenBy;
         watch.damage = XDamageCreate(display, seenBy, XDamageReportNonEmpty);
     }
-    sendKey(display, code, true, watch);
-    sendKey(display, code, false, watch);
+    sendKey(display, XKeysymToKeycode(display, keysym), down, watch);
     if (watch.damage != 0) {
         XDamageDestroy(display, watch.damage);
         XSync(display, False);
     }
+}
+
+void tapKey(Display* display, unsigned long keysym, Window seenBy) {
+    sendKeyEvent(display, keysym, true, seenBy);
+    sendKeyEvent(display, keysym, false, seenBy);
 }
 
 void sendCloseRequest(Display* display, Window window) {
@@ -366,6 +369,11 @@ void sendCloseRequest(Display* display, Window window) {
 
 void minimiseWindow(Display* display, Window window) {
     XUnmapWindow(display, window);
+    XSync(display, False);
+}
+
+void restoreWindow(Display* display, Window window) {
+    XMapWindow(display, window);
     XSync(display, False);
 }
 

@@ -45,13 +45,17 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 // Top-level window by its UTF-8 or plain name; 0 when there is none that is viewable.
 Window findWindow(Display* display, const char* name);
 void focusWindow(Display* display, Window window);
-// Press, hold, release. With a game window given, each of the press and the release is held until that
-// window has drawn a few frames after it, so that no frame sees both at once and drops the key; without
-// one (a message box), each is held for a fixed while.
+// A press or a release. With a game window given, it returns once that window has drawn a few frames after
+// it, so that no frame sees a press and its release at once and drops the key; without one (a message box),
+// after a fixed while.
+void sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy = 0);
+// Press, hold, release, each as sendKeyEvent.
 void tapKey(Display* display, unsigned long keysym, Window seenBy = 0);
 void sendCloseRequest(Display* display, Window window);
 // Unmaps the window as a window manager does when it iconifies one.
 void minimiseWindow(Display* display, Window window);
+// Maps it again, as a window manager does when it restores one.
+void restoreWindow(Display* display, Window window);
 bool windowGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
 // The pointer's cursor over the screen's centre shows no pixel at all.
 bool cursorHiddenAtCentre(Display* display);
