@@ -4,6 +4,9 @@
 
 #include "render/gl.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,13 @@ struct SdlShell {
     SDL_DisplayMode gameMode;
     // Room to look past the releases of every key at once.
     SDL_Event queued[SDL_NUM_SCANCODES + 1];
+    // Another X client can destroy the game window. The X errors that follow are taken as a close request;
+    // SDL's own handler would try to restore the display mode from inside the error and hang.
+    XErrorHandler previousErrorHandler;
+    Display* display;
+    ::Window gameWindowXid;
+    bool windowLost;
+    bool closeRequested;
 };
 
 SdlShell sdl;
@@ -38,6 +48,38 @@ bool isInvisibleDriver(const char* driver) {
 bool videoDriverAskedFor() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return asked != nullptr && asked[0] != '\0';
+}
+
+int noteLostWindow(Display* display, XErrorEvent* error) {
+    bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (gone && sdl.gameWindowXid != 0 && error->resourceid == sdl.gameWindowXid) {
+        sdl.windowLost = true;
+        return 0;
+    }
+    return sdl.previousErrorHandler(display, error);
+}
+
+void rememberX11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    sdl.gameWindowXid = 0;
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        sdl.display = info.info.x11.display;
+        sdl.gameWindowXid = info.info.x11.window;
+    }
+    sdl.windowLost = false;
+    sdl.closeRequested = false;
+}
+
+// SDL hides a window before destroying it and blocks until the server reports it unmapped, which a window
+// that is already gone never is: hand it that report.
+void reportLostWindowUnmapped() {
+    XEvent unmapped = {};
+    unmapped.type = UnmapNotify;
+    unmapped.xunmap.display = sdl.display;
+    unmapped.xunmap.event = sdl.gameWindowXid;
+    unmapped.xunmap.window = sdl.gameWindowXid;
+    XPutBackEvent(sdl.display, &unmapped);
 }
 
 void requestPixelFormat() {
@@ -78,6 +120,9 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     }
     // Win32 keeps a full-screen window up when another takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        sdl.previousErrorHandler = XSetErrorHandler(noteLostWindow);
+    }
     sdl.windowProcedure = windowProcedure;
     sdl.firstMessageType = firstType;
     sdl.registered = true;
@@ -128,6 +173,7 @@ bool createGameWindow(WindowRecord& window) {
     if (window.windowHandle == nullptr) {
         return false;
     }
+    rememberX11Window(window.windowHandle);
     if ((flags & SDL_WINDOW_FULLSCREEN) != 0 &&
         SDL_SetWindowDisplayMode(window.windowHandle, &sdl.gameMode) != 0) {
         releaseWindow(window);
@@ -164,8 +210,16 @@ void destroyGameWindow(WindowRecord& window) {
             }
             window.deviceContext = nullptr;
         }
+        bool lost = sdl.windowLost;
+        if (lost) {
+            reportLostWindowUnmapped();
+        }
         // Destroying a full-screen window also returns the display to the desktop mode.
         SDL_DestroyWindow(window.windowHandle);
+        if (lost) {
+            // The refusal of that destruction comes back now, while it is still taken as expected.
+            XSync(sdl.display, False);
+        }
         window.windowHandle = nullptr;
     }
     if (window.fullScreen != 0) {
@@ -234,6 +288,14 @@ bool isFocusLossRelease(const SDL_Event& event) {
 
 bool peekMessage(const WindowRecord& window, SDL_Event& event) {
     Uint32 gameWindowId = SDL_GetWindowID(window.windowHandle);
+    if (sdl.windowLost && !sdl.closeRequested) {
+        sdl.closeRequested = true;
+        event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = gameWindowId;
+        return true;
+    }
     while (SDL_PollEvent(&event) != 0) {
         Uint32 id = eventWindowId(event);
         if ((id == 0 || id == gameWindowId) && !isFocusLossRelease(event)) {

@@ -497,6 +497,28 @@ TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatusZero) {
     EXPECT_EQ(readStandardError(run), "");
 }
 
+// As `xdotool windowclose` does; under Win32 no other program can destroy the window, so a close is the
+// nearest.
+TEST_F(GameUnderX, AWindowDestroyedByAnotherClientEndsTheRunAsACloseDoes) {
+    const bool fullScreenCases[] = {true, false};
+    for (bool fullScreen : fullScreenCases) {
+        ASSERT_TRUE(launch(fittingScreen));
+        Window window = awaitGameWindow();
+        ASSERT_NE(window, 0u);
+        if (!fullScreen) {
+            kill(run.pid, SIGUSR1);
+            window = awaitGameWindow(window);
+            ASSERT_NE(window, 0u);
+        }
+        ASSERT_TRUE(awaitScreen(window, titleShown));
+        destroyWindow(server.display, window);
+        EXPECT_EQ(awaitExit(), 0) << (fullScreen ? "full-screen" : "windowed");
+        EXPECT_EQ(readStandardError(run), "");
+        killGame(run);
+        stopXServer(server);
+    }
+}
+
 TEST_F(GameUnderX, LosingTheDisplayEndsTheGame) {
     ASSERT_TRUE(launch(fittingScreen));
     Window window = awaitGameWindow();

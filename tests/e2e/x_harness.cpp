@@ -367,6 +367,11 @@ void sendCloseRequest(Display* display, Window window) {
     XSync(display, False);
 }
 
+void destroyWindow(Display* display, Window window) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 void minimiseWindow(Display* display, Window window) {
     XUnmapWindow(display, window);
     XSync(display, False);

@@ -52,6 +52,8 @@ void sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seen
 // Press, hold, release, each as sendKeyEvent.
 void tapKey(Display* display, unsigned long keysym, Window seenBy = 0);
 void sendCloseRequest(Display* display, Window window);
+// Destroys the window from the test's own connection.
+void destroyWindow(Display* display, Window window);
 // Unmaps the window as a window manager does when it iconifies one.
 void minimiseWindow(Display* display, Window window);
 // Maps it again, as a window manager does when it restores one.
