@@ -93,6 +93,21 @@ void requestPixelFormat() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
+// After a refused switch the window keeps the full-screen size as its outer size, frame included, so the
+// client area is smaller by the frame; without a window manager there is no frame.
+void fitFrameInto(const WindowRecord& window) {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    // The frame's size arrives among the events of the window's first showing.
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window.windowHandle, &top, &left, &bottom, &right) == 0 &&
+        top + left + bottom + right > 0) {
+        SDL_SetWindowSize(window.windowHandle, window.width - left - right, window.height - top - bottom);
+    }
+}
+
 void releaseWindow(WindowRecord& window) {
     window.deviceContext = nullptr;
     SDL_DestroyWindow(window.windowHandle);
@@ -159,6 +174,7 @@ bool createGameWindow(WindowRecord& window) {
     requestPixelFormat();
     // Created hidden, as without WS_VISIBLE; showing it puts a full-screen mode in force.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    bool switchRefused = false;
     if (window.fullScreen == 1) {
         if (switchDisplayMode(window.width, window.height, window.colorBits)) {
             SDL_ShowCursor(SDL_DISABLE);
@@ -166,6 +182,7 @@ bool createGameWindow(WindowRecord& window) {
         } else {
             showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
             window.fullScreen = 0;
+            switchRefused = true;
         }
     }
     // SDL sizes the client area, so a windowed window gets a 640 x 480 client with the frame outside it.
@@ -194,6 +211,9 @@ bool createGameWindow(WindowRecord& window) {
     // Frames are not paced.
     SDL_GL_SetSwapInterval(0);
     SDL_ShowWindow(window.windowHandle);
+    if (switchRefused) {
+        fitFrameInto(window);
+    }
     window.visible = 1;
     reshapeViewport(window.width, window.height);
     std::memset(*window.keys, 0, sizeof(KeyTable));

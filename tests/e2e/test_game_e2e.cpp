@@ -431,6 +431,54 @@ TEST_F(GameUnderX, RefusedModeSwitchShowsTheErrorBoxThenRunsWindowed) {
     EXPECT_EQ(readStandardError(run), "") << "the boxes were shown, not written out";
 }
 
+struct Geometry {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Under a window manager the frame counts: after a refused switch the whole window, frame included, is
+// 640 x 480; a window asked windowed has a client of 640 x 480 with its frame at the screen's corner.
+TEST_F(GameUnderX, FramedWindowsUnderAWindowManager) {
+    ASSERT_TRUE(startXServer(largerScreen, server));
+    pid_t manager = -1;
+    ASSERT_TRUE(startWindowManager(server, manager));
+    ASSERT_TRUE(startGame(PLOVEN_BINARY, &server, run));
+    EXPECT_TRUE(dismissErrorBox()) << "\"Mode Switch Failed\" box";
+    Window refused = awaitGameWindow();
+    Geometry outer{};
+    Geometry client{};
+    ASSERT_NE(refused, 0u);
+    // The manager applies the new size when it gets to it.
+    waitUntil(
+        [&] {
+            return frameGeometry(server.display, refused, outer.x, outer.y, outer.width, outer.height) &&
+                   outer.width == 640 && outer.height == 480;
+        },
+        screenTimeoutMs);
+    EXPECT_TRUE(windowGeometry(server.display, refused, client.x, client.y, client.width, client.height));
+    EXPECT_EQ(std::vector<int>({outer.x, outer.y, outer.width, outer.height}),
+              std::vector<int>({0, 0, 640, 480}))
+        << "after the refused switch, the outer size";
+    EXPECT_LT(client.width * client.height, 640 * 480) << "the frame comes out of the client area";
+
+    kill(run.pid, SIGUSR1);
+    Window windowed = awaitGameWindow(refused);
+    bool framed = windowed != 0 && awaitScreen(windowed, titleShown) &&
+                  frameGeometry(server.display, windowed, outer.x, outer.y, outer.width, outer.height) &&
+                  windowGeometry(server.display, windowed, client.x, client.y, client.width, client.height);
+    EXPECT_TRUE(framed);
+    EXPECT_EQ(std::vector<int>({outer.x, outer.y, client.width, client.height}),
+              std::vector<int>({0, 0, 640, 480}))
+        << "windowed: the frame at the corner, the client 640 x 480";
+    if (windowed != 0) {
+        sendCloseRequest(server.display, windowed);
+        EXPECT_EQ(awaitExit(), 0);
+    }
+    stopWindowManager(manager);
+}
+
 TEST_F(GameUnderX, ToggleSignalIsSeenWhileMinimised) {
     ASSERT_TRUE(launch(fittingScreen));
     Window fullScreen = awaitGameWindow();

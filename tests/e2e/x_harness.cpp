@@ -254,26 +254,117 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
-Window findWindow(Display* display, const char* name) {
-    Window root = DefaultRootWindow(display);
+namespace {
+
+// A window manager puts each top-level window inside a frame of its own, one level further down.
+constexpr int frameDepth = 2;
+
+Window findWindowUnder(Display* display, Window parentWindow, const char* name, int depth) {
+    Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
+    if (XQueryTree(display, parentWindow, &root, &parent, &children, &count) == 0) {
         return 0;
     }
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && windowName(display, children[i]) == name) {
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        if (windowName(display, children[i]) == name) {
             found = children[i];
+        } else if (depth > 1) {
+            found = findWindowUnder(display, children[i], name, depth - 1);
         }
     }
     if (children != nullptr) {
         XFree(children);
     }
     return found;
+}
+
+} // namespace
+
+Window findWindow(Display* display, const char* name) {
+    return findWindowUnder(display, DefaultRootWindow(display), name, frameDepth);
+}
+
+bool startWindowManager(const XServer& server, pid_t& pid) {
+    std::string display = displayName(server);
+    pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A running manager names its check window on the root.
+    Atom check = XInternAtom(server.display, "_NET_SUPPORTING_WM_CHECK", False);
+    return waitUntil(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            bool found =
+                XGetWindowProperty(server.display, DefaultRootWindow(server.display), check, 0, 1, False,
+                                   XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                count == 1;
+            if (data != nullptr) {
+                XFree(data);
+            }
+            return found;
+        },
+        serverStartTimeoutMs);
+}
+
+void stopWindowManager(pid_t& pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        if (!reap(pid, serverStopTimeoutMs, status)) {
+            kill(pid, SIGKILL);
+            reap(pid, serverStopTimeoutMs, status);
+        }
+        pid = -1;
+    }
+}
+
+bool frameGeometry(Display* display, Window window, int& x, int& y, int& width, int& height) {
+    if (!windowGeometry(display, window, x, y, width, height)) {
+        return false;
+    }
+    Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, extentsAtom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success ||
+        count != 4) {
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return false;
+    }
+    // Left, right, top and bottom, as longs whatever the format says.
+    const long* extents = reinterpret_cast<const long*>(data);
+    x -= static_cast<int>(extents[0]);
+    y -= static_cast<int>(extents[2]);
+    width += static_cast<int>(extents[0] + extents[1]);
+    height += static_cast<int>(extents[2] + extents[3]);
+    XFree(data);
+    return true;
 }
 
 void focusWindow(Display* display, Window window) {

@@ -42,8 +42,13 @@ std::vector<std::string> workDirEntries(const GameRun& run);
 // Polls the condition until it holds or the time runs out.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
-// Top-level window by its UTF-8 or plain name; 0 when there is none that is viewable.
+// Top-level window by its UTF-8 or plain name, framed or not; 0 when there is none that is viewable.
 Window findWindow(Display* display, const char* name);
+// Openbox on the server, ready once it has announced itself.
+bool startWindowManager(const XServer& server, pid_t& pid);
+void stopWindowManager(pid_t& pid);
+// The outer rectangle of a framed window, from the frame extents its manager gives it.
+bool frameGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
 void focusWindow(Display* display, Window window);
 // A press or a release. With a game window given, it returns once that window has drawn a few frames after
 // it, so that no frame sees a press and its release at once and drops the key; without one (a message box),
