@@ -1,5 +1,6 @@
 // End-to-end runs of the real game binary under Xvfb: screens, a scripted match, exit statuses, the toggle
-// signal and the refused mode switch, each checked on the pixels of the game window.
+// signal, minimising, system keys, the refused mode switch with and without a window manager, and a window
+// or display taken away, each checked on the pixels of the game window or the process's end.
 #include "x_harness.h"
 
 #include <X11/keysym.h>
