@@ -23,20 +23,9 @@ bool gameReady;
 
 void ignoreEvent(WindowRecord&, const SDL_Event&) {}
 
-void describeWindow() {
-    app = {nullptr, "OpenGL"};
-    window = {};
-    window.keys = &keys;
-    window.app = &app;
-    window.title = "Ploven - A Game by Varlo (Quorvel)";
-    window.width = 640;
-    window.height = 480;
-    window.colorBits = 32;
-    window.fullScreen = 1;
-}
-
 bool startGame() {
-    describeWindow();
+    app = {nullptr, "OpenGL"};
+    describeGameWindow(window, app, keys);
     if (!registerWindowClass(app, ignoreEvent)) {
         return false;
     }

@@ -145,14 +145,7 @@ int main(int, char**) {
     appRecord.instance = nullptr;
     appRecord.className = "OpenGL";
 
-    std::memset(&windowRecord, 0, sizeof windowRecord);
-    windowRecord.keys = &keyTable;
-    windowRecord.app = &appRecord;
-    windowRecord.title = "Ploven - A Game by Varlo (Quorvel)";
-    windowRecord.width = 640;
-    windowRecord.height = 480;
-    windowRecord.colorBits = 32;
-    windowRecord.fullScreen = 1;
+    describeGameWindow(windowRecord, appRecord, keyTable);
     std::memset(keyTable, 0, sizeof keyTable);
 
     if (!registerWindowClass(appRecord, windowProc)) {

@@ -35,6 +35,9 @@ typedef void (*WindowProcedure)(WindowRecord& window, const SDL_Event& event);
 // What the loop posts to its own window; both travel through the event queue.
 enum class PostedMessage : std::int32_t { Quit = 0, ToggleFullScreen = 1 };
 
+// Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
+// full-screen.
+void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys);
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure);
 void unregisterWindowClass(AppRecord& app);
 bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits);

@@ -116,6 +116,17 @@ void releaseWindow(WindowRecord& window) {
 
 } // namespace
 
+void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys) {
+    window = WindowRecord{};
+    window.keys = &keys;
+    window.app = &app;
+    window.title = "Ploven - A Game by Varlo (Quorvel)";
+    window.width = 640;
+    window.height = 480;
+    window.colorBits = 32;
+    window.fullScreen = 1;
+}
+
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     (void)app;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

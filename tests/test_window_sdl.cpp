@@ -56,12 +56,7 @@ class ShellWindow : public ::testing::Test {
 
     void SetUp() override {
         useDriver("offscreen");
-        window.keys = &keys;
-        window.app = &app;
-        window.title = "Ploven - A Game by Varlo (Quorvel)";
-        window.width = 640;
-        window.height = 480;
-        window.colorBits = 32;
+        describeGameWindow(window, app, keys);
         ASSERT_TRUE(registerWindowClass(app, noEvent));
     }
 
