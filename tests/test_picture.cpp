@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -656,6 +657,9 @@ TEST_F(PictureTest, LoadingWritesNothingIntoTheCurrentDirectory) {
     ASSERT_EQ(stat(".", &after), 0);
     ASSERT_EQ(chdir(previous), 0);
     chmod(dir.c_str(), 0755);
+    for (const std::string& name : left) {
+        std::remove((dir + "/" + name).c_str());
+    }
     rmdir(dir.c_str());
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(loaded[i]) << ids[i];
