@@ -2,10 +2,8 @@
 // these.
 #include "window.h"
 
+#include "lost_window.h"
 #include "render/gl.h"
-
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +20,7 @@ struct SdlShell {
     SDL_DisplayMode gameMode;
     // Room to look past the releases of every key at once.
     SDL_Event queued[SDL_NUM_SCANCODES + 1];
-    // Another X client can destroy the game window. The X errors that follow are taken as a close request;
-    // SDL's own handler would try to restore the display mode from inside the error and hang.
-    XErrorHandler previousErrorHandler;
-    Display* display;
-    ::Window gameWindowXid;
-    bool windowLost;
+    // A window that another client took away is closed once, as by its user.
     bool closeRequested;
 };
 
@@ -48,38 +41,6 @@ bool isInvisibleDriver(const char* driver) {
 bool videoDriverAskedFor() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return asked != nullptr && asked[0] != '\0';
-}
-
-int noteLostWindow(Display* display, XErrorEvent* error) {
-    bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (gone && sdl.gameWindowXid != 0 && error->resourceid == sdl.gameWindowXid) {
-        sdl.windowLost = true;
-        return 0;
-    }
-    return sdl.previousErrorHandler(display, error);
-}
-
-void rememberX11Window(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    sdl.gameWindowXid = 0;
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        sdl.display = info.info.x11.display;
-        sdl.gameWindowXid = info.info.x11.window;
-    }
-    sdl.windowLost = false;
-    sdl.closeRequested = false;
-}
-
-// SDL hides a window before destroying it and blocks until the server reports it unmapped, which a window
-// that is already gone never is: hand it that report.
-void reportLostWindowUnmapped() {
-    XEvent unmapped = {};
-    unmapped.type = UnmapNotify;
-    unmapped.xunmap.display = sdl.display;
-    unmapped.xunmap.event = sdl.gameWindowXid;
-    unmapped.xunmap.window = sdl.gameWindowXid;
-    XPutBackEvent(sdl.display, &unmapped);
 }
 
 void requestPixelFormat() {
@@ -129,26 +90,28 @@ void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys) {
 
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     (void)app;
+    startLostWindowWatch();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        stopLostWindowWatch();
         showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
+    placeLostWindowWatchAfterVideoStart();
     if (isInvisibleDriver(SDL_GetCurrentVideoDriver()) && !videoDriverAskedFor()) {
         SDL_Quit();
+        stopLostWindowWatch();
         showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     Uint32 firstType = SDL_RegisterEvents(postedMessageCount);
     if (firstType == static_cast<Uint32>(-1)) {
         SDL_Quit();
+        stopLostWindowWatch();
         showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     // Win32 keeps a full-screen window up when another takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-        sdl.previousErrorHandler = XSetErrorHandler(noteLostWindow);
-    }
     sdl.windowProcedure = windowProcedure;
     sdl.firstMessageType = firstType;
     sdl.registered = true;
@@ -161,6 +124,7 @@ void unregisterWindowClass(AppRecord& app) {
     if (sdl.registered) {
         sdl.registered = false;
         SDL_Quit();
+        stopLostWindowWatch();
     }
 }
 
@@ -201,7 +165,8 @@ bool createGameWindow(WindowRecord& window) {
     if (window.windowHandle == nullptr) {
         return false;
     }
-    rememberX11Window(window.windowHandle);
+    watchWindow(window.windowHandle);
+    sdl.closeRequested = false;
     if ((flags & SDL_WINDOW_FULLSCREEN) != 0 &&
         SDL_SetWindowDisplayMode(window.windowHandle, &sdl.gameMode) != 0) {
         releaseWindow(window);
@@ -241,16 +206,11 @@ void destroyGameWindow(WindowRecord& window) {
             }
             window.deviceContext = nullptr;
         }
-        bool lost = sdl.windowLost;
-        if (lost) {
-            reportLostWindowUnmapped();
+        if (windowLost()) {
+            prepareLostWindowDestruction();
         }
         // Destroying a full-screen window also returns the display to the desktop mode.
         SDL_DestroyWindow(window.windowHandle);
-        if (lost) {
-            // The refusal of that destruction comes back now, while it is still taken as expected.
-            XSync(sdl.display, False);
-        }
         window.windowHandle = nullptr;
     }
     if (window.fullScreen != 0) {
@@ -319,7 +279,7 @@ bool isFocusLossRelease(const SDL_Event& event) {
 
 bool peekMessage(const WindowRecord& window, SDL_Event& event) {
     Uint32 gameWindowId = SDL_GetWindowID(window.windowHandle);
-    if (sdl.windowLost && !sdl.closeRequested) {
+    if (windowLost() && !sdl.closeRequested) {
         sdl.closeRequested = true;
         event = {};
         event.type = SDL_WINDOWEVENT;
