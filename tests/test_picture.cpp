@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -635,39 +636,60 @@ std::vector<std::string> entriesOf(const std::string& dir) {
     return names;
 }
 
+constexpr std::uint16_t pictureIds[3] = {gameOverPictureId, titlePictureId, instructionsPictureId};
+
+// Loads the three pictures with the directory as the current one, and goes back.
+void loadAllIn(const std::string& dir, bool (&loaded)[3]) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+    for (int i = 0; i < 3; ++i) {
+        Canvas canvas = {};
+        loaded[i] = loadPictureResource(canvas, pictureIds[i]);
+        releaseCanvas(canvas);
+    }
+    ASSERT_EQ(chdir(previous), 0);
+}
+
 TEST_F(PictureTest, LoadingWritesNothingIntoTheCurrentDirectory) {
     char dirTemplate[] = "/tmp/ploven-picture-XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     const std::string dir = dirTemplate;
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
     // A file made and removed again leaves the directory empty but changes its modification time.
     struct stat before {};
-    ASSERT_EQ(stat(".", &before), 0);
+    ASSERT_EQ(stat(dir.c_str(), &before), 0);
     bool loaded[3] = {};
-    Canvas canvases[3] = {};
-    const std::uint16_t ids[3] = {gameOverPictureId, titlePictureId, instructionsPictureId};
-    for (int i = 0; i < 3; ++i) {
-        loaded[i] = loadPictureResource(canvases[i], ids[i]);
-    }
-    const std::vector<std::string> left = entriesOf(".");
+    loadAllIn(dir, loaded);
+    const std::vector<std::string> left = entriesOf(dir);
     struct stat after {};
-    ASSERT_EQ(stat(".", &after), 0);
-    ASSERT_EQ(chdir(previous), 0);
-    chmod(dir.c_str(), 0755);
+    ASSERT_EQ(stat(dir.c_str(), &after), 0);
     for (const std::string& name : left) {
         std::remove((dir + "/" + name).c_str());
     }
     rmdir(dir.c_str());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(loaded[i]) << ids[i];
-        releaseCanvas(canvases[i]);
+        EXPECT_TRUE(loaded[i]) << pictureIds[i];
     }
     EXPECT_TRUE(left.empty()) << left.front();
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// A directory's permissions do not hold back root, which CI runs as; no file can be made in /proc by anyone.
+TEST_F(PictureTest, LoadingSucceedsWhereNoFileCanBeMade) {
+    const std::string dir = "/proc";
+    const std::string probe = dir + "/ploven-probe";
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        close(fd);
+        std::remove(probe.c_str());
+    }
+    ASSERT_LT(fd, 0) << "a file could be made in " << dir;
+    bool loaded[3] = {};
+    loadAllIn(dir, loaded);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(loaded[i]) << pictureIds[i];
+    }
 }
 
 } // namespace
