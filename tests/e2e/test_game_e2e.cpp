@@ -206,7 +206,14 @@ class GameUnderX : public ::testing::Test {
         return waitUntil([&] { return findWindow(server.display, "Error") == 0; }, screenTimeoutMs);
     }
 
-    void press(unsigned long keysym) { tapKey(server.display, keysym, gameWindow); }
+    // A key that the game drew no frames after fails here, where it was sent, rather than at a later look.
+    void press(unsigned long keysym) { expectSeen(tapKey(server.display, keysym, gameWindow), keysym); }
+    void sendKey(unsigned long keysym, bool down) {
+        expectSeen(sendKeyEvent(server.display, keysym, down, gameWindow), keysym);
+    }
+    void expectSeen(bool seen, unsigned long keysym) {
+        EXPECT_TRUE(seen) << "the game window drew no frames after key 0x" << std::hex << keysym;
+    }
 
     int awaitExit() {
         int status = -1;
@@ -221,6 +228,23 @@ bool titleShown(const Frame& frame) {
 // The title card lies inside the instructions card's rectangle, so the title alone must not pass.
 bool instructionsShown(const Frame& frame) {
     return onlyCardShown(frame, instructionsCard) && !titleShown(frame);
+}
+
+enum class GroupLook { On, Off, Other };
+
+// The group of four in rows 6 to 9 of column 0, from the centres of its cells alone.
+GroupLook groupLook(Display* display, Window window) {
+    int held = 0;
+    int empty = 0;
+    for (int row = 6; row <= 9; ++row) {
+        Rgb pixel{};
+        if (!readPixel(display, window, 140, 420 - 40 * row, pixel)) {
+            return GroupLook::Other;
+        }
+        held += near(pixel, blockColor[2]) ? 1 : 0;
+        empty += near(pixel, blockColor[0]) ? 1 : 0;
+    }
+    return held == 4 ? GroupLook::On : empty == 4 ? GroupLook::Off : GroupLook::Other;
 }
 
 struct MatchStep {
@@ -276,8 +300,21 @@ TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
             << "no score yet, label of player " << player;
     }
 
-    // Player 2's fourth block in column 0 completes a group of four: 4 x (4 - 3) points.
-    press(XK_space);
+    // Player 2's fourth block in column 0 completes a group of four: 4 x (4 - 3) points. While Space is
+    // down the group's cells alone are read, as fast as they can be, until the group is seen off and then on
+    // again: one that merely vanished never comes back, one that never went off is never seen off. Which
+    // phase comes when is the scene tests' matter; any frame rate that draws each 200 ms phase is seen here.
+    sendKey(XK_space, true);
+    bool seenOff = false;
+    bool backOn = waitUntil(
+        [&] {
+            GroupLook look = groupLook(server.display, window);
+            seenOff = seenOff || look == GroupLook::Off;
+            return seenOff && look == GroupLook::On;
+        },
+        screenTimeoutMs);
+    EXPECT_TRUE(backOn) << "the group blinks off and on again";
+    sendKey(XK_space, false);
     Frame scored;
     ASSERT_TRUE(awaitScreen(
         window,
@@ -290,13 +327,6 @@ TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
     EXPECT_EQ(regionPixels(scored, scoreLabel(1)), regionPixels(start, scoreLabel(1)));
     EXPECT_EQ(regionPixels(scored, scoreLabel(3)), regionPixels(start, scoreLabel(3)));
 
-    auto groupShown = [](const Frame& f) {
-        bool all = true;
-        for (int row = 6; row <= 9; ++row) {
-            all = all && cellHolds(f, row, 0, 2);
-        }
-        return all;
-    };
     auto groupHidden = [](const Frame& f) {
         bool all = true;
         for (int row = 6; row <= 9; ++row) {
@@ -304,11 +334,6 @@ TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
         }
         return all && cellHolds(f, 9, 9, 1);
     };
-    // On, off and on again: a group that merely vanished, or never went off, fails here.
-    EXPECT_TRUE(awaitScreen(window, groupShown)) << "the group blinks on";
-    EXPECT_TRUE(awaitScreen(window, groupHidden)) << "the group blinks off";
-    EXPECT_TRUE(awaitScreen(window, groupShown)) << "the group blinks on again";
-
     // Keys do nothing while the group blinks; once it is gone player 3 can move again.
     Frame afterBlink;
     bool moved = waitUntil(
@@ -524,9 +549,9 @@ TEST_F(GameUnderX, SpaceUnderAltAloneDoesNotReachTheGame) {
     const HeldModifierCase cases[] = {{"Alt", XK_Alt_L, false}, {"Ctrl", XK_Control_L, true}};
     for (const HeldModifierCase& c : cases) {
         ASSERT_TRUE(awaitScreen(window, titleShown));
-        sendKeyEvent(server.display, c.modifier, true, window);
+        sendKey(c.modifier, true);
         press(XK_space);
-        sendKeyEvent(server.display, c.modifier, false, window);
+        sendKey(c.modifier, false);
         Frame frame;
         ASSERT_TRUE(captureFrame(server.display, window, frame));
         EXPECT_EQ(instructionsShown(frame), c.spaceActs) << c.name;

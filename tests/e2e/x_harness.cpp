@@ -399,12 +399,12 @@ bool takeReport(Display* display, const FrameWatch& watch) {
     return true;
 }
 
-void awaitFrames(Display* display, const FrameWatch& watch, int count) {
+bool awaitFrames(Display* display, const FrameWatch& watch, int count) {
     // Reports already here may stand for swaps that the server handled before the key event.
     while (takeReport(display, watch)) {
     }
     int seen = 0;
-    waitUntil(
+    return waitUntil(
         [&] {
             while (takeReport(display, watch)) {
                 ++seen;
@@ -414,19 +414,19 @@ void awaitFrames(Display* display, const FrameWatch& watch, int count) {
         framesTimeoutMs);
 }
 
-void sendKey(Display* display, KeyCode code, bool down, const FrameWatch& watch) {
+bool sendKey(Display* display, KeyCode code, bool down, const FrameWatch& watch) {
     XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
     XSync(display, False);
     if (watch.damage != 0) {
-        awaitFrames(display, watch, framesToSeeAKey);
-    } else {
-        sleepMs(keyHoldMs);
+        return awaitFrames(display, watch, framesToSeeAKey);
     }
+    sleepMs(keyHoldMs);
+    return true;
 }
 
 } // namespace
 
-void sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy) {
+bool sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy) {
     FrameWatch watch;
     int errorBase = 0;
     if (seenBy != 0 && XDamageQueryExtension(display, &watch.notifyType, &errorBase)) {
@@ -434,16 +434,19 @@ void sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seen
         watch.window = seenBy;
         watch.damage = XDamageCreate(display, seenBy, XDamageReportNonEmpty);
     }
-    sendKey(display, XKeysymToKeycode(display, keysym), down, watch);
+    bool seen = sendKey(display, XKeysymToKeycode(display, keysym), down, watch);
     if (watch.damage != 0) {
         XDamageDestroy(display, watch.damage);
         XSync(display, False);
     }
+    return seen;
 }
 
-void tapKey(Display* display, unsigned long keysym, Window seenBy) {
-    sendKeyEvent(display, keysym, true, seenBy);
-    sendKeyEvent(display, keysym, false, seenBy);
+bool tapKey(Display* display, unsigned long keysym, Window seenBy) {
+    // Released even when the press went unseen, so that no key stays down for the next step.
+    bool pressed = sendKeyEvent(display, keysym, true, seenBy);
+    bool released = sendKeyEvent(display, keysym, false, seenBy);
+    return pressed && released;
 }
 
 void sendCloseRequest(Display* display, Window window) {
@@ -528,6 +531,18 @@ Rgb Frame::at(int x, int y) const {
     std::uint32_t pixel = pixels[static_cast<std::size_t>((screenHeight - 1 - y) * screenWidth + x)];
     return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
             static_cast<int>(pixel & 0xFF)};
+}
+
+bool readPixel(Display* display, Window window, int x, int y, Rgb& pixel) {
+    XImage* image = XGetImage(display, window, x, screenHeight - 1 - y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    unsigned long value = XGetPixel(image, 0, 0);
+    pixel = {static_cast<int>((value & image->red_mask) >> 16),
+             static_cast<int>((value & image->green_mask) >> 8), static_cast<int>(value & image->blue_mask)};
+    XDestroyImage(image);
+    return true;
 }
 
 bool captureFrame(Display* display, Window window, Frame& frame) {

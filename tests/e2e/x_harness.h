@@ -51,11 +51,11 @@ void stopWindowManager(pid_t& pid);
 bool frameGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
 void focusWindow(Display* display, Window window);
 // A press or a release. With a game window given, it returns once that window has drawn a few frames after
-// it, so that no frame sees a press and its release at once and drops the key; without one (a message box),
-// after a fixed while.
-void sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy = 0);
-// Press, hold, release, each as sendKeyEvent.
-void tapKey(Display* display, unsigned long keysym, Window seenBy = 0);
+// it, so that no frame sees a press and its release at once and drops the key, or has gone; false when the
+// frames did not come in time. Without one (a message box), it returns true after a fixed while.
+bool sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy = 0);
+// Press, hold, release, each as sendKeyEvent; false when either went unseen.
+bool tapKey(Display* display, unsigned long keysym, Window seenBy = 0);
 void sendCloseRequest(Display* display, Window window);
 // Destroys the window from the test's own connection.
 void destroyWindow(Display* display, Window window);
@@ -84,3 +84,5 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 
 bool captureFrame(Display* display, Window window, Frame& frame);
+// One pixel of the client area, in the same units: far quicker than a whole frame.
+bool readPixel(Display* display, Window window, int x, int y, Rgb& pixel);
