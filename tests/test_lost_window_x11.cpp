@@ -1,6 +1,6 @@
 // The game window destroyed by another X client, on an Xvfb of its own: the shell's own window code sees a
 // close, and nothing that SDL's X connections report about the gone window ends the process.
-#include "shell/window.h"
+#include "shell/window_sdl.h"
 #include "tests/e2e/x_harness.h"
 
 #include <gtest/gtest.h>
