@@ -120,17 +120,20 @@ void pumpMessages(WindowRecord& window) {
     }
 }
 
-void installToggleSignal() {
+void installSignalHandling() {
     struct sigaction action = {};
     action.sa_handler = requestToggle;
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, nullptr);
+    // A write to a display that has gone away then fails, and Xlib reports the lost display and ends the
+    // game with status 1, rather than the signal killing it without a word.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace
 
 int main(int, char**) {
-    installToggleSignal();
+    installSignalHandling();
     appRecord.instance = nullptr;
     appRecord.className = gameWindowClassName;
 
