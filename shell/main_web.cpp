@@ -5,6 +5,8 @@
 // screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
 // whose GL context lives as long as the page, so the pass deletes the textures that the context's end
 // deletes elsewhere. Escape on the title ends the run, and the page says so.
+#include "shell/shell.h"
+
 #include "core/match.h"
 #include "render/gl.h"
 #include "render/scene.h"
@@ -13,19 +15,18 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr const char* canvasTarget = "#canvas";
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
 // The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
 constexpr int gameKeys[] = {27, 32, 37, 39};
 
 struct Shell {
     KeyTable keys;
-    double startMs;
+    std::uint32_t startTicks;
     bool toggleRequested;
 };
 
@@ -71,18 +72,14 @@ void deletePassTextures() {
     std::memset(&sceneTextures, 0, sizeof sceneTextures);
 }
 
-void reshapeViewport() {
-    glViewport(0, 0, screenWidth, screenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, screenWidth, 0, screenHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// Milliseconds since the page started, as a tick count.
+std::uint32_t ticks() {
+    return static_cast<std::uint32_t>(emscripten_get_now());
 }
 
 // One pass of the outer loop: the game set up on the canvas; false when its graphics cannot be made.
 bool startPass() {
-    reshapeViewport();
+    reshapeViewport(gameWindowWidth, gameWindowHeight);
     if (!setUpGame(shell.keys)) {
         showError("The game's graphics could not be made.");
         return false;
@@ -97,7 +94,7 @@ void endRun() {
 
 // One frame: the clock is read once, so the update and the drawing agree on the time. A pending toggle ends
 // the pass first, as its message does before the next frame.
-void runFrame() {
+void animationFrame() {
     if (shell.toggleRequested) {
         shell.toggleRequested = false;
         deletePassTextures();
@@ -106,9 +103,7 @@ void runFrame() {
             return;
         }
     }
-    const float now = static_cast<float>(emscripten_get_now() - shell.startMs);
-    updateFrame(now);
-    drawFrame(now);
+    runFrame(millisecondsSince(shell.startTicks, ticks()));
 }
 
 } // namespace
@@ -128,7 +123,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenToggleFullScreen() {
 
 int main() {
     std::memset(shell.keys, 0, sizeof shell.keys);
-    shell.startMs = emscripten_get_now();
+    shell.startTicks = ticks();
+    emscripten_set_window_title(gameWindowTitle);
     if (!createContext()) {
         showError("Error Creating OpenGL Window");
         return 0;
@@ -138,6 +134,6 @@ int main() {
     if (!startPass()) {
         return 0;
     }
-    emscripten_set_main_loop(runFrame, 0, EM_FALSE);
+    emscripten_set_main_loop(animationFrame, 0, EM_FALSE);
     return 0;
 }

@@ -172,8 +172,8 @@ describe("the page in headless Chromium", () => {
 
   it("plays a scripted match from the title to the end of the game", async () => {
     const {page, problems} = await openPage(session);
-    assert.equal(await page.title(), "Ploven - A Game by Varlo (Quorvel)");
     await awaitScreen(page, titleShown, "the title card");
+    assert.equal(await page.title(), "Ploven - A Game by Varlo (Quorvel)");
     assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the canvas has the keys");
     const scrollBefore = await page.evaluate(() => [window.scrollX, window.scrollY]);
     await tapKey(page, "Space");
