@@ -175,7 +175,13 @@ describe("the page in headless Chromium", () => {
     await awaitScreen(page, titleShown, "the title card");
     assert.equal(await page.title(), "Ploven - A Game by Varlo (Quorvel)");
     assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the canvas has the keys");
-    const scrollBefore = await page.evaluate(() => [window.scrollX, window.scrollY]);
+    // A page long enough to scroll, so that a Space or an arrow that reached it would move it.
+    const scrollBefore = await page.evaluate(() => {
+      document.body.appendChild(document.createElement("div")).style.height = "3000px";
+      window.plovenKeys = [];
+      window.addEventListener("keydown", (e) => window.plovenKeys.push([e.code, e.defaultPrevented]));
+      return [window.scrollX, window.scrollY];
+    });
     await tapKey(page, "Space");
     await awaitScreen(page, instructionsShown, "the instructions card");
     await tapKey(page, "Space");
@@ -241,6 +247,14 @@ describe("the page in headless Chromium", () => {
     await awaitScreen(page, titleShown, "the title again");
     assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), scrollBefore,
                      "the game's keys do not scroll the page");
+    await tapKey(page, "KeyA");
+    const keys = await page.evaluate(() => window.plovenKeys);
+    for (const code of ["Space", "ArrowLeft", "ArrowRight", "Escape"]) {
+      assert.ok(keys.some(([c]) => c === code), `${code} was sent`);
+    }
+    for (const [code, prevented] of keys) {
+      assert.equal(prevented, code !== "KeyA", `default action of ${code}`);
+    }
     await tapKey(page, "Escape");
     await awaitText(page, "#message", "The game has ended.");
     assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), "the page offers to start again");
@@ -278,6 +292,22 @@ describe("the page in headless Chromium", () => {
     await tapKey(page, "Space");
     await tapKey(page, "Space");
     await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "a fresh match after the toggles");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("the page in a browser without WebGL", () => {
+  let session;
+  before(async () => { session = await launch(folder, ["--disable-webgl", "--disable-3d-apis"]); });
+  after(async () => { await session.close(); });
+
+  it("says that the GL window could not be made, and offers to start again", async () => {
+    const {page, problems} = await openPage(session);
+    await awaitText(page, "#message", "Error: Error Creating OpenGL Window");
+    assert.ok(await page.$eval("#message", (m) => m.classList.contains("error")));
+    assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), "the page offers to start again");
+    assert.ok(await page.$eval("#fullscreen", (b) => b.disabled), "no toggle without a game");
     assert.deepEqual(problems, []);
     await page.close();
   });
