@@ -4,7 +4,8 @@
 // mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
 // screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
 // whose GL context lives as long as the page, so the pass deletes the textures that the context's end
-// deletes elsewhere. Escape on the title ends the run, and the page says so.
+// deletes elsewhere. Frames come at the display's rate, not unpaced, and stop while the page is hidden.
+// Escape on the title ends the run, and the page says so; a refused set-up is said on the page too.
 #include "shell/shell.h"
 
 #include "core/match.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* canvasTarget = "#canvas";
 // The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
 constexpr int gameKeys[] = {27, 32, 37, 39};
+constexpr unsigned long virtualKeyF10 = 121;
 
 struct Shell {
     KeyTable keys;
@@ -53,10 +55,16 @@ bool isGameKey(int code) {
     return false;
 }
 
-// The DOM's keyCode is the Windows virtual-key code for the keys the game reads.
+// What Windows sends as system keys, which never reach the key table: F10, and keys under Alt without Ctrl
+// (Ctrl with Alt is AltGr, reported as ordinary keys).
+bool isSystemKey(const EmscriptenKeyboardEvent& event) {
+    return event.keyCode == virtualKeyF10 || (event.altKey && !event.ctrlKey);
+}
+
+// The DOM's keyCode is the Windows virtual-key code.
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     const unsigned long code = event->keyCode;
-    if (code == 0 || code >= sizeof shell.keys / sizeof shell.keys[0]) {
+    if (code == 0 || code >= sizeof shell.keys / sizeof shell.keys[0] || isSystemKey(*event)) {
         return EM_FALSE;
     }
     shell.keys[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? 1 : 0;
@@ -77,8 +85,10 @@ std::uint32_t ticks() {
     return static_cast<std::uint32_t>(emscripten_get_now());
 }
 
-// One pass of the outer loop: the game set up on the canvas; false when its graphics cannot be made.
+// One pass of the outer loop: the game set up on the canvas with the keys cleared, as a new window has
+// them; false when its graphics cannot be made.
 bool startPass() {
+    std::memset(shell.keys, 0, sizeof shell.keys);
     reshapeViewport(gameWindowWidth, gameWindowHeight);
     if (!setUpGame(shell.keys)) {
         showError("The game's graphics could not be made.");
@@ -122,7 +132,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenToggleFullScreen() {
 }
 
 int main() {
-    std::memset(shell.keys, 0, sizeof shell.keys);
     shell.startTicks = ticks();
     emscripten_set_window_title(gameWindowTitle);
     if (!createContext()) {

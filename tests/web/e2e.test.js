@@ -4,7 +4,7 @@
 "use strict";
 const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
-const {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, tapKey, screenWidth, screenHeight} = require("./browser.js");
+const {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey, screenWidth, screenHeight} = require("./browser.js");
 
 const folder = process.argv[2] || "build-web";
 const screenTimeoutMs = 15000;
@@ -267,12 +267,26 @@ describe("the page in headless Chromium", () => {
     await page.close();
   });
 
-  it("returns to the title when the Full screen button enters full screen and when full screen ends", async () => {
+  it("keeps system keys out, and returns to the title when the Full screen button enters full screen and when full screen ends", async () => {
     const {page, problems} = await openPage(session);
     await awaitScreen(page, titleShown, "the title card");
     await tapKey(page, "Space");
     await tapKey(page, "Space");
     await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+    // Under Alt alone keys are system keys and stay out of the game; Ctrl with Alt lets them through.
+    await page.keyboard.down("Alt");
+    await tapKey(page, "ArrowRight");
+    await page.keyboard.up("Alt");
+    await animationFrames(page, 3);
+    assert.ok(arrowAt(await captureCanvas(page), 0, 1), "Right under Alt does not move the arrow");
+    await page.keyboard.down("Control");
+    await page.keyboard.down("Alt");
+    await tapKey(page, "ArrowRight");
+    await page.keyboard.up("Alt");
+    await page.keyboard.up("Control");
+    await awaitScreen(page, (f) => arrowAt(f, 1, 1), "the arrow moved by Right under Ctrl and Alt");
+    await tapKey(page, "F10");
+    await tapKey(page, "ArrowLeft");
     await tapKey(page, "ArrowLeft");
     await awaitScreen(page, (f) => arrowAt(f, 9, 1), "the arrow over column 9");
 
