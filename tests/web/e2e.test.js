@@ -293,7 +293,8 @@ describe("the page in headless Chromium", () => {
     await page.setViewport(fullScreenViewport);
     await page.click("#fullscreen");
     await awaitScreen(page, titleShown, "the title after the toggle");
-    assert.equal(await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id), "canvas");
+    await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === "canvas",
+                               {timeout: screenTimeoutMs});
     assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the canvas has the keys back");
     // Space reaches the game, not the button that was clicked.
     await tapKey(page, "Space");
