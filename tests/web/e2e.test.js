@@ -290,11 +290,11 @@ describe("the page in headless Chromium", () => {
     await tapKey(page, "ArrowLeft");
     await awaitScreen(page, (f) => arrowAt(f, 9, 1), "the arrow over column 9");
 
-    await page.setViewport(fullScreenViewport);
     await page.click("#fullscreen");
-    await awaitScreen(page, titleShown, "the title after the toggle");
     await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === "canvas",
                                {timeout: screenTimeoutMs});
+    await page.setViewport(fullScreenViewport);
+    await awaitScreen(page, titleShown, "the title after the toggle");
     assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the canvas has the keys back");
     // Space reaches the game, not the button that was clicked.
     await tapKey(page, "Space");
