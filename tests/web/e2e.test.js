@@ -307,6 +307,16 @@ describe("the page in headless Chromium", () => {
     await tapKey(page, "Space");
     await tapKey(page, "Space");
     await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "a fresh match after the toggles");
+
+    // A browser that refuses full screen (as it does without a user's gesture): the page says so and the
+    // toggle still brings the title back, as after a refused mode switch.
+    await page.evaluate(() => {
+      document.getElementById("canvas").requestFullscreen = () => Promise.reject(new TypeError("refused"));
+    });
+    await page.click("#fullscreen");
+    await awaitText(page, "#message", "The browser refused full screen");
+    await awaitScreen(page, titleShown, "the title after a refused full screen");
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
     assert.deepEqual(problems, []);
     await page.close();
   });
