@@ -259,6 +259,12 @@ describe("the page in headless Chromium", () => {
     await awaitText(page, "#message", "The game has ended.");
     assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), "the page offers to start again");
     assert.deepEqual(await storageUsed(page), {local: 0, session: 0, cookies: "", databases: 0});
+    const licence = await page.evaluate(async () => {
+      const response = await fetch(document.querySelector("a[href='font-licence.txt']").href);
+      return [response.status, await response.text()];
+    });
+    assert.equal(licence[0], 200, "the face's licence is served");
+    assert.match(licence[1], /Red Hat[\s\S]*GNU GENERAL PUBLIC LICENSE\s+Version 2/);
     assert.deepEqual(problems, []);
 
     await Promise.all([page.waitForNavigation({waitUntil: "load"}), page.click("#restart")]);
