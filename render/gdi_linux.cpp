@@ -1,5 +1,6 @@
-// Linux text and bitmap services: memory device contexts, 32-bit DIBs and FreeType text in the place of GDI.
-// Called by the text layout, the canvases and the Linux picture decoder through render/gdi.h.
+// Linux and browser text and bitmap services: memory device contexts, 32-bit DIBs and FreeType text in the
+// place of GDI, the face found by font_lookup_*.cpp. Called by the text layout, the canvases and the picture
+// decoder through render/gdi.h.
 #include "gdi_linux_internal.h"
 
 #include "font_lookup.h"
