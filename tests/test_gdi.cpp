@@ -3,7 +3,7 @@
 // and the BMP and JPEG readers on Linux, real GDI and OLE under Wine.
 #include "render/gdi.h"
 #include "render/picture_decoder.h"
-#include "tests/support/bmp_file.h"
+#include "tests/support/picture_files.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "render/gdi.h"
 #include "render/gdi_linux_internal.h"
 #include "render/picture_decoder.h"
-#include "tests/support/bmp_file.h"
+#include "tests/support/picture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +445,18 @@ TEST(PictureDecoder, RenderTakesSourceRectanglesOffThePictureAndUpsideDown) {
     EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh)) << "no bitmap selected";
     gdiDeleteDc(dc);
     pictureRelease(picture);
+}
+
+// The BMP and JPEG readers refuse every broken file outright, where OLE takes many of them.
+TEST(PictureDecoder, RefusesEveryMalformedFile) {
+    const Bytes jpeg = readFile(PLOVEN_SOURCE_DIR "/resources/instructions.jpg");
+    ASSERT_EQ(jpeg.size(), 34418u);
+    for (const MalformedPicture& c : malformedPictures(jpeg)) {
+        SCOPED_TRACE(c.name);
+        Picture* picture = pictureLoad(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(picture, nullptr);
+        pictureRelease(picture);
+    }
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "render/picture.h"
 #include "render/picture_decoder.h"
 #include "resources/resources.h"
-#include "tests/support/bmp_file.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/picture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -215,227 +215,31 @@ TEST_F(PictureTest, EveryDepthAndRowOrderDecodesToThePattern) {
     }
 }
 
-Bytes base8() {
-    return makeBmp(4, 2, 8, false);
-}
-Bytes base24() {
-    return makeBmp(4, 2, 24, false);
-}
-
-Bytes jpegPrefix(std::size_t keep) {
-    Bytes b = resourceFile("instructions.jpg");
-    b.resize(keep);
-    return b;
-}
-
-// Offset of the first marker `code` in a JPEG file, walking the segments from the start.
-std::size_t jpegSegment(const Bytes& b, std::uint8_t code) {
-    std::size_t at = 2;
-    while (at + 4 <= b.size() && b[at] == 0xFF && b[at + 1] != code) {
-        at += 2 + (b[at + 2] << 8 | b[at + 3]);
-    }
-    return at;
-}
-
-struct MalformedCase {
-    const char* name;
-    Bytes (*make)();
-};
-
-TEST_F(PictureTest, MalformedFilesAreRefusedAndLeaveTheCanvasEmpty) {
-    const MalformedCase cases[] = {
-        {"empty", [] { return Bytes{}; }},
-        {"neither BMP nor JPEG", [] { return Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}; }},
-        {"wrong magic",
-         [] {
-             Bytes b = base24();
-             b[1] = 'N';
-             return b;
-         }},
-        {"cut inside the header",
-         [] {
-             Bytes b = base24();
-             b.resize(40);
-             return b;
-         }},
-        {"header size below forty",
-         [] {
-             Bytes b = base24();
-             put32(b, 14, 12);
-             return b;
-         }},
-        {"header size past the end",
-         [] {
-             Bytes b = base24();
-             put32(b, 14, 0xFFFFFFF0u);
-             return b;
-         }},
-        {"zero width",
-         [] {
-             Bytes b = base24();
-             put32(b, 18, 0);
-             return b;
-         }},
-        {"negative width",
-         [] {
-             Bytes b = base24();
-             put32(b, 18, static_cast<std::uint32_t>(-4));
-             return b;
-         }},
-        {"zero height",
-         [] {
-             Bytes b = base24();
-             put32(b, 22, 0);
-             return b;
-         }},
-        {"most negative height",
-         [] {
-             Bytes b = base24();
-             put32(b, 22, 0x80000000u);
-             return b;
-         }},
-        {"width past the side limit, data present", [] { return makeBmp(16385, 1, 24, false); }},
-        {"height past the side limit",
-         [] {
-             Bytes b = makeBmp(1, 16385, 8, true);
-             return b;
-         }},
-        {"more pixels than the limit",
-         [] {
-             Bytes b = base24();
-             put32(b, 18, 16384);
-             put32(b, 22, 8192);
-             return b;
-         }},
-        {"width near 2^31",
-         [] {
-             Bytes b = base24();
-             put32(b, 18, 0x7FFFFFFF);
-             return b;
-         }},
-        {"two planes",
-         [] {
-             Bytes b = base24();
-             put16(b, 26, 2);
-             return b;
-         }},
-        {"sixteen bits",
-         [] {
-             Bytes b = base24();
-             put16(b, 28, 16);
-             return b;
-         }},
-        {"run-length compression",
-         [] {
-             Bytes b = base8();
-             put32(b, 30, 1);
-             return b;
-         }},
-        {"bit-field compression",
-         [] {
-             Bytes b = base24();
-             put32(b, 30, 3);
-             return b;
-         }},
-        {"palette of 257 entries",
-         [] {
-             Bytes b = base8();
-             put32(b, 46, 257);
-             return b;
-         }},
-        {"palette of 257 entries, all present",
-         [] {
-             Bytes b = base8();
-             b.insert(b.begin() + 1078, 4, 0);
-             put32(b, 10, 1082);
-             put32(b, 46, 257);
-             return b;
-         }},
-        {"palette of 2^32 - 1 entries",
-         [] {
-             Bytes b = base8();
-             put32(b, 46, 0xFFFFFFFFu);
-             return b;
-         }},
-        {"palette index past the colours used",
-         [] {
-             Bytes b = base8();
-             put32(b, 46, 2);
-             return b;
-         }},
-        {"pixel offset past the end",
-         [] {
-             Bytes b = base24();
-             put32(b, 10, static_cast<std::uint32_t>(b.size() + 1));
-             return b;
-         }},
-        {"pixel offset that wraps",
-         [] {
-             Bytes b = base24();
-             put32(b, 10, 0xFFFFFFFFu);
-             return b;
-         }},
-        {"pixel offset inside the palette",
-         [] {
-             Bytes b = base8();
-             put32(b, 10, 54 + 16);
-             return b;
-         }},
-        {"pixel data one byte short",
-         [] {
-             Bytes b = base24();
-             b.pop_back();
-             return b;
-         }},
-        {"JPEG start marker only",
-         [] {
-             return Bytes{0xFF, 0xD8};
-         }},
-        {"JPEG cut before its scan",
-         [] {
-             Bytes b = resourceFile("instructions.jpg");
-             b.resize(jpegSegment(b, 0xDA));
-             return b;
-         }},
-        {"JPEG cut halfway through its scan",
-         [] { return jpegPrefix(resourceFile("instructions.jpg").size() / 2); }},
-        {"JPEG without its end marker",
-         [] {
-             Bytes b = resourceFile("instructions.jpg");
-             b.resize(b.size() - 2);
-             return b;
-         }},
-        {"JPEG with a marker inside its scan",
-         [] {
-             Bytes b = resourceFile("instructions.jpg");
-             const std::size_t middle = b.size() / 2;
-             b[middle] = 0xFF;
-             b[middle + 1] = 0xD9;
-             return b;
-         }},
-        {"JPEG with 12-bit samples",
-         [] {
-             Bytes b = resourceFile("instructions.jpg");
-             b[jpegSegment(b, 0xC0) + 4] = 12;
-             return b;
-         }},
-        {"JPEG with no components",
-         [] {
-             Bytes b = resourceFile("instructions.jpg");
-             b[jpegSegment(b, 0xC0) + 9] = 0;
-             return b;
-         }},
-    };
-    for (const MalformedCase& c : cases) {
+// Files the Linux readers refuse (test_gdi_linux.cpp). OLE takes many of them all the same; either way a
+// load is all or nothing: a refused one leaves the canvas empty, an accepted one leaves it whole.
+TEST_F(PictureTest, MalformedFilesLeaveTheCanvasEmptyOrWhole) {
+    for (const MalformedPicture& c : malformedPictures(resourceFile("instructions.jpg"))) {
         SCOPED_TRACE(c.name);
-        const Bytes file = c.make();
-        Picture* picture = pictureLoad(file.data(), file.size());
-        EXPECT_EQ(picture, nullptr);
-        pictureRelease(picture);
-        EXPECT_FALSE(loadPictureCanvas(canvas, file.data(), file.size()));
-        EXPECT_TRUE(canvasIsEmpty(canvas));
+        if (!loadPictureCanvas(canvas, c.bytes.data(), c.bytes.size())) {
+            EXPECT_TRUE(canvasIsEmpty(canvas));
+            continue;
+        }
+        EXPECT_NE(canvas.dc, nullptr);
+        EXPECT_NE(canvas.bitmap, nullptr);
+        EXPECT_NE(canvas.picture, nullptr);
+        ASSERT_NE(canvas.pixels, nullptr);
+        ASSERT_GT(canvas.sourceWidth, 0);
+        ASSERT_GT(canvas.sourceHeight, 0);
+        const int rows = std::min(canvas.sourceHeight, canvas.textureHeight);
+        const int columns = std::min(canvas.sourceWidth, canvas.textureWidth);
+        for (int row = 0; row < rows; ++row) {
+            for (int x = 0; x < columns; ++x) {
+                ASSERT_EQ(canvasPixel(canvas, row, x)[3], 255) << "memory row " << row << ", column " << x;
+            }
+        }
+        releaseCanvas(canvas);
     }
-    for (const auto& valid : {base8(), base24()}) {
+    for (const auto& valid : {makeBmp(4, 2, 8, false), makeBmp(4, 2, 24, false)}) {
         ASSERT_TRUE(loadPictureCanvas(canvas, valid.data(), valid.size())) << "the unbroken files load";
         releaseCanvas(canvas);
     }

@@ -1,4 +1,5 @@
-// Windows BMP files made in memory for the picture tests: a pattern of known colours at every depth.
+// Picture files made in memory for the picture tests: BMP patterns of known colours at every depth, and
+// broken BMP and JPEG files.
 #pragma once
 
 #include <cstddef>
@@ -37,3 +38,12 @@ Bytes makeBmp(int width, int height, int bits, bool topDown);
 
 // A 24-bit file whose pixels, top row first, are the given colours.
 Bytes makeBmpOf(int width, int height, const std::vector<Colour>& topRowFirst);
+
+struct MalformedPicture {
+    const char* name;
+    Bytes bytes;
+};
+
+// BMP files that break their format in every field a reader looks at, and `jpeg` (a whole baseline JPEG
+// file) cut short or broken in its segments.
+std::vector<MalformedPicture> malformedPictures(const Bytes& jpeg);
