@@ -6,7 +6,7 @@
 // as top-down rows; and an empty run is one line high, which Wine's GetTextExtentPoint32A leaves at 0.
 #include "gdi.h"
 
-#include <windows.h>
+#include "render/win32_headers.h"
 
 namespace {
 

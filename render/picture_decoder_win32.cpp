@@ -4,7 +4,7 @@
 // so that, as on Linux, nothing is written to disk.
 #include "picture_decoder.h"
 
-#include <windows.h>
+#include "render/win32_headers.h"
 
 #include <objbase.h>
 #include <ocidl.h>

@@ -3,7 +3,7 @@
 // type's case is ignored by FindResourceA itself.
 #include "resources/resources.h"
 
-#include <windows.h>
+#include "render/win32_headers.h"
 
 bool findResource(std::uint16_t id, const char* type, const std::uint8_t** bytes, std::size_t* size) {
     const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);

@@ -1,0 +1,38 @@
+# Runs the Windows tests under Wine, all in one prefix in the build folder, made once by a ctest fixture and
+# left without a Wine process when the tests are done.
+if(NOT PLOVEN_WINE)
+  message(FATAL_ERROR "The Windows tests need wine (scripts/install-deps installs it)")
+endif()
+find_program(PLOVEN_WINESERVER wineserver REQUIRED)
+
+set(PLOVEN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# No Mono or Gecko installer prompts, and no Wine chatter in the test output.
+set(PLOVEN_WINE_ENVIRONMENT "WINEPREFIX=${PLOVEN_WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+
+add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh)
+# A prefix with no server left to stop is fine too.
+add_test(NAME wine_stop COMMAND sh -c "\"$0\" -k 2>/dev/null; exit 0" ${PLOVEN_WINESERVER})
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300 ENVIRONMENT "${PLOVEN_WINE_ENVIRONMENT}"
+                                            ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${PLOVEN_WINE_ENVIRONMENT}")
+
+# One Xvfb screen for every test under Wine (screen.sh says why).
+set(PLOVEN_WINE_SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen.sh)
+set(PLOVEN_WINE_SCREEN_FILE ${CMAKE_BINARY_DIR}/wine-screen)
+add_test(NAME wine_screen_start COMMAND ${PLOVEN_WINE_SCREEN} start ${PLOVEN_WINE_SCREEN_FILE})
+add_test(NAME wine_screen_stop COMMAND ${PLOVEN_WINE_SCREEN} stop ${PLOVEN_WINE_SCREEN_FILE})
+set_tests_properties(wine_screen_start PROPERTIES FIXTURES_SETUP wine_screen TIMEOUT 60)
+set_tests_properties(wine_screen_stop PROPERTIES FIXTURES_CLEANUP wine_screen)
+
+# ploven_add_wine_test(name COMMAND command...): a test under Wine in the shared prefix, on the shared
+# screen. A command that is a target of this build runs through Wine.
+function(ploven_add_wine_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program ${PLOVEN_WINE} $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${PLOVEN_WINE_SCREEN} run ${PLOVEN_WINE_SCREEN_FILE} ${program} ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;wine_screen" ENVIRONMENT
+                                          "${PLOVEN_WINE_ENVIRONMENT}")
+endfunction()
