@@ -416,15 +416,19 @@ TEST(TextOut, PaintsTheCellWhiteAndTheGlyphsInTheTextColourAsBlueGreenRedZero) {
     }
 }
 
+// Whatever font a dc holds before one is selected, it draws black on white.
 TEST(TextOut, AFreshDeviceContextDrawsBlack) {
     Surface plain(64, 16, prefill, false);
     gdiTextOut(plain.dc, 0, 0, "Hi", 2);
     int black = 0;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 64; ++x) {
-            black += plain.is(x, y, {0, 0, 0, 0});
-            ASSERT_TRUE(plain.is(x, y, {0, 0, 0, 0}) || plain.inked(x, y, {0, 0, 0, 0}) ||
-                        plain.is(x, y, whiteCell) || plain.is(x, y, prefill));
+            if (plain.is(x, y, prefill)) {
+                continue;
+            }
+            const Kind kind = kindOf(plain.at(x, y), {0, 0, 0, 0});
+            ASSERT_NE(kind, Kind::Other) << x << "," << y;
+            black += kind == Kind::Full;
         }
     }
     EXPECT_GT(black, 5);
