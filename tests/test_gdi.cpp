@@ -575,6 +575,27 @@ TEST(PictureDecoder, HimetricSizeGivesBackThePixelsAndIsTheNearestValue) {
     }
 }
 
+TEST(PictureDecoder, BuiltInPicturesReportTheirOwnPixelSizes) {
+    struct Case {
+        const char* file;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"gameover.bmp", 256, 64}, {"title.bmp", 256, 128}, {"instructions.jpg", 512, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = readFile(std::string(PLOVEN_SOURCE_DIR "/resources/") + c.file);
+        ASSERT_FALSE(file.empty());
+        Picture* picture = pictureLoad(file.data(), file.size());
+        ASSERT_NE(picture, nullptr);
+        std::int32_t hw = 0, hh = 0;
+        pictureGetSize(picture, &hw, &hh);
+        pictureRelease(picture);
+        EXPECT_EQ(pixelsFromHimetric(hw), c.width);
+        EXPECT_EQ(pixelsFromHimetric(hh), c.height);
+    }
+}
+
 // The source rectangle is given in halves of the picture's HIMETRIC width and height, y upwards from its
 // bottom edge, and always runs downwards from its top, as the canvases ask for it. The expected rows run from
 // the top; letters name the picture's colours, '.' is left untouched.
