@@ -36,3 +36,11 @@ function(ploven_add_wine_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;wine_screen" ENVIRONMENT
                                           "${PLOVEN_WINE_ENVIRONMENT}")
 endfunction()
+
+# ploven_add_wine_screen_test(name geometry command...): a test under Wine on an Xvfb screen of the given
+# size (640x480x24, say), with a copy of the prefix, and so a Wine server, of its own (on_screen.sh).
+function(ploven_add_wine_screen_test name geometry)
+  add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/on_screen.sh ${geometry} ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${PLOVEN_WINE_ENVIRONMENT}"
+                                          TIMEOUT 300)
+endfunction()
