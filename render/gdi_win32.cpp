@@ -48,6 +48,7 @@ GdiDc* gdiCreateMemoryDc() {
         return nullptr;
     }
     const HDC dc = CreateCompatibleDC(screen);
+    // The screen's device context only serves as the model: kept, one would be lost with every canvas.
     ReleaseDC(nullptr, screen);
     if (dc == nullptr) {
         return nullptr;

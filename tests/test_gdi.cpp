@@ -416,15 +416,19 @@ TEST(TextOut, PaintsTheCellWhiteAndTheGlyphsInTheTextColourAsBlueGreenRedZero) {
     }
 }
 
+// Whatever font a dc holds before one is selected, it draws black on white.
 TEST(TextOut, AFreshDeviceContextDrawsBlack) {
     Surface plain(64, 16, prefill, false);
     gdiTextOut(plain.dc, 0, 0, "Hi", 2);
     int black = 0;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 64; ++x) {
-            black += plain.is(x, y, {0, 0, 0, 0});
-            ASSERT_TRUE(plain.is(x, y, {0, 0, 0, 0}) || plain.inked(x, y, {0, 0, 0, 0}) ||
-                        plain.is(x, y, whiteCell) || plain.is(x, y, prefill));
+            if (plain.is(x, y, prefill)) {
+                continue;
+            }
+            const Kind kind = kindOf(plain.at(x, y), {0, 0, 0, 0});
+            ASSERT_NE(kind, Kind::Other) << x << "," << y;
+            black += kind == Kind::Full;
         }
     }
     EXPECT_GT(black, 5);
@@ -568,6 +572,27 @@ TEST(PictureDecoder, HimetricSizeGivesBackThePixelsAndIsTheNearestValue) {
         ASSERT_EQ(pixelsFromHimetric(hw), width);
         ASSERT_EQ(pixelsFromHimetric(hh), 1);
         ASSERT_LE(std::abs(hw * 96 - width * 2540), 48) << width;
+    }
+}
+
+TEST(PictureDecoder, BuiltInPicturesReportTheirOwnPixelSizes) {
+    struct Case {
+        const char* file;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"gameover.bmp", 256, 64}, {"title.bmp", 256, 128}, {"instructions.jpg", 512, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = readFile(std::string(PLOVEN_SOURCE_DIR "/resources/") + c.file);
+        ASSERT_FALSE(file.empty());
+        Picture* picture = pictureLoad(file.data(), file.size());
+        ASSERT_NE(picture, nullptr);
+        std::int32_t hw = 0, hh = 0;
+        pictureGetSize(picture, &hw, &hh);
+        pictureRelease(picture);
+        EXPECT_EQ(pixelsFromHimetric(hw), c.width);
+        EXPECT_EQ(pixelsFromHimetric(hh), c.height);
     }
 }
 

@@ -66,23 +66,6 @@ TextSize measure(GdiDc* dc, const std::string& text) {
     return size;
 }
 
-class ArialTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dc = gdiCreateMemoryDc();
-        font = makeArial(canvasFontHeight);
-        ASSERT_NE(dc, nullptr);
-        ASSERT_NE(font, nullptr);
-        gdiSelectFont(dc, font);
-    }
-    void TearDown() override {
-        gdiDeleteDc(dc);
-        gdiDeleteFont(font);
-    }
-    GdiDc* dc = nullptr;
-    GdiFont* font = nullptr;
-};
-
 // ---- bitmaps ----
 
 TEST(DibSection, RefusesMoreThanSixtyFourMebibytes) {
