@@ -20,8 +20,8 @@ constexpr int wineAppearTimeoutMs = 30000;
 constexpr int wineScreenTimeoutMs = 10000;
 constexpr int wineExitTimeoutMs = 15000;
 constexpr int helperTimeoutMs = 30000;
-// Keys reach a new Wine window only a moment after it shows, once Wine has made it the active window.
-constexpr int wineWindowSettleMs = 1500;
+// Even as the foreground window, a new Wine window drops the keys of its first moments.
+constexpr int wineWindowSettleMs = 1000;
 
 constexpr const char* toggleMessage = "1025";
 constexpr const char* closeMessage = "16";
@@ -87,9 +87,13 @@ class GameUnderWine : public GameScreens {
         return startGameCommand({"wine", fromEnvironment("PLOVEN_EXE")}, &server, run);
     }
 
-    // The new game window, once it takes keys.
+    // The new game window, once it takes keys: Wine hands the keyboard only to the foreground window, which
+    // a new window becomes a moment after it shows, and a moment later still.
     Window awaitWineWindow(Window previous = 0) {
         Window window = awaitGameWindow(previous);
+        if (window != 0 && postToGame("active") != 0) {
+            return 0;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(wineWindowSettleMs));
         return window;
     }

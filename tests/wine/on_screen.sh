@@ -20,6 +20,7 @@ finish() {
   rm -rf "$private" "$ready"
 }
 trap finish EXIT
+trap 'exit 143' TERM INT
 
 "$here/copy_prefix.sh" "$WINEPREFIX" "$private/prefix"
 # Xvfb writes its display number to the pipe once it accepts clients.
