@@ -1,6 +1,7 @@
 // End-to-end runs of the Windows program, ploven.exe, under Wine on Xvfb screens of its own, as a player
 // uses it: the mode switch granted on a 640 x 480 screen and refused with its box on a larger one, a scripted
-// match, the toggle and the close posted by another program, the close button, and the exit statuses.
+// match, the toggle and the close posted by another program, the close button, a screen without GL, and the
+// exit statuses.
 #include "game_screens.h"
 #include "x_harness.h"
 
@@ -69,8 +70,8 @@ class GameUnderWine : public GameScreens {
         stopXServer(server);
     }
 
-    bool launch(const char* geometry) {
-        if (!startXServer(geometry, server)) {
+    bool launch(const char* geometry, const char* disabledExtension = nullptr) {
+        if (!startXServer(geometry, server, disabledExtension)) {
             return false;
         }
         std::string pattern = sharedPrefix + "-e2e.XXXXXX";
@@ -193,6 +194,14 @@ TEST_F(GameUnderWine, TheToggleFromOutsideLeavesFullScreenAndTheCloseButtonEndsW
     sendCloseRequest(server.display, windowed);
     EXPECT_EQ(awaitExit(), 0);
     EXPECT_EQ(findWindow(server.display, gameTitle), 0u);
+}
+
+// Without GLX on the screen Wine has no pixel format to give: the window cannot be made.
+TEST_F(GameUnderWine, ARefusedGlContextShowsItsBoxAndEndsWithZero) {
+    ASSERT_TRUE(launch(fittingScreen, "GLX"));
+    ASSERT_TRUE(dismissErrorBox()) << "\"Error Creating OpenGL Window\" box";
+    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_TRUE(workDirEntries(run).empty());
 }
 
 } // namespace
