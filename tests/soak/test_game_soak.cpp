@@ -52,13 +52,15 @@ struct Load {
 struct SoakSize {
     Load toggles;
     Load storms;
+    // Counted after a warm-up of one whole match, which may take up to `warmUp` steps; a step is a tap or a
+    // single press or release.
     Load keyEvents;
     Load minimiseCycles;
     Load resizeCycles;
 };
 
-constexpr SoakSize shortSoak{{60, 20}, {4, 1}, {1500, 300}, {20, 4}, {20, 4}};
-constexpr SoakSize fullSoak{{500, 50}, {40, 4}, {8000, 800}, {200, 20}, {200, 20}};
+constexpr SoakSize shortSoak{{60, 20}, {4, 1}, {500, 3000}, {20, 4}, {20, 4}};
+constexpr SoakSize fullSoak{{500, 50}, {40, 4}, {6000, 6000}, {200, 20}, {200, 20}};
 
 const SoakSize& soakSize() {
     const char* size = std::getenv("PLOVEN_SOAK");
@@ -276,6 +278,18 @@ bool captureOnScreen(Display* display, Window window, Frame& frame) {
     return true;
 }
 
+// The caption's white margins cover the grid's vertical lines, which the board alone always draws dark.
+bool captionOverBoard(const Frame& frame) {
+    for (int line = 200; line < gameOverCaption.x1; line += 40) {
+        for (int y : {gameOverCaption.y0 + 3, gameOverCaption.y1 - 5}) {
+            if (!isWhite(frame.at(line - 1, y)) || !isWhite(frame.at(line, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 enum class Screen { Title, Instructions, Board, GameOver, Other };
 
 Screen classify(const Frame& frame) {
@@ -286,12 +300,7 @@ Screen classify(const Frame& frame) {
         return Screen::Instructions;
     }
     if (boardShown(frame)) {
-        bool caption = false;
-        for (int x = gameOverCaption.x0; x < gameOverCaption.x1 && !caption; x += 4) {
-            caption =
-                !isWhite(frame.at(x, gameOverCaption.y1 - 1)) && !isDark(frame.at(x, gameOverCaption.y1 - 1));
-        }
-        return caption ? Screen::GameOver : Screen::Board;
+        return captionOverBoard(frame) ? Screen::GameOver : Screen::Board;
     }
     return Screen::Other;
 }
@@ -513,6 +522,14 @@ class GameSoak : public ::testing::Test {
                frames(gameWindow, framesToSettle);
     }
 
+    // The resident size at every fifth of a load, to show how it runs between the two holdings compared.
+    void noteProgress(const char* load, int i, int count) {
+        if (count >= progressSteps && i % (count / progressSteps) == 0) {
+            std::printf("  %s %d/%d: resident %ld kB\n", load, i, count, residentKb(run.pid));
+        }
+    }
+    static constexpr int progressSteps = 5;
+
     Screen screenNow() {
         Frame frame;
         return captureOnScreen(server.display, gameWindow, frame) ? classify(frame) : Screen::Other;
@@ -566,6 +583,7 @@ TEST_F(GameSoak, TogglesThroughTheSignal) {
     Holdings before;
     for (int i = 1; i <= load.count; ++i) {
         ASSERT_TRUE(toggle()) << "toggle " << i << " gives a new window drawing the title";
+        noteProgress("toggles", i, load.count);
         if (i == load.warmUp) {
             before = holdings();
         }
@@ -591,6 +609,7 @@ TEST_F(GameSoak, SignalStormsSettleIntoOneWindow) {
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         longestStormUs = std::max(longestStormUs, took.count());
         ASSERT_TRUE(settle()) << "storm " << i;
+        noteProgress("signal storms", i, load.count);
         // Holdings differ between the modes: compare them in the mode the game started in.
         if (fullScreen != startedFullScreen) {
             ASSERT_TRUE(toggle());
@@ -609,9 +628,11 @@ TEST_F(GameSoak, RandomKeysOverWholeMatches) {
     ASSERT_NO_FATAL_FAILURE(launch(true));
     const Load& load = soakSize().keyEvents;
     constexpr unsigned seed = 20261221;
-    // Weighted towards what plays: moves and drops; the rest the game ignores or must ignore.
-    const unsigned long keys[] = {XK_Left,  XK_Left,  XK_Left,  XK_Right, XK_Right, XK_Right, XK_space,
-                                  XK_space, XK_space, XK_space, XK_Up,    XK_Down,  XK_a,     XK_Return};
+    // Mostly taps of the keys that play, so that matches fill up and end; now and then a key of no use, or a
+    // move held down across other keys, which must keep a drop from happening until it is let go.
+    const unsigned long playKeys[] = {XK_Left, XK_Right, XK_space, XK_space, XK_space};
+    const unsigned long otherKeys[] = {XK_Left, XK_Right, XK_Up, XK_Down, XK_a, XK_Return};
+    constexpr int otherOneIn = 5;
     constexpr int escapeOneIn = 400;
     constexpr int lookEvery = 20;
     std::mt19937 random(seed);
@@ -619,37 +640,49 @@ TEST_F(GameSoak, RandomKeysOverWholeMatches) {
     int matchesStarted = 0;
     int matchesEnded = 0;
     Screen last = Screen::Title;
-    Holdings before;
-    for (int i = 1; i <= load.count; ++i) {
+    auto step = [&](int i) {
         if (random() % escapeOneIn == 0) {
             // Escape on the title would end the game: it goes in everywhere else.
             if (screenNow() != Screen::Title) {
                 tap(XK_Escape);
             }
-        } else {
-            unsigned long key = keys[random() % std::size(keys)];
+        } else if (random() % otherOneIn == 0) {
+            unsigned long key = otherKeys[random() % std::size(otherKeys)];
             held[key] = !held[key];
+            sendKeyEvent(server.display, key, held[key], gameWindow);
+        } else {
+            unsigned long key = playKeys[random() % std::size(playKeys)];
+            sendKeyEvent(server.display, key, !held[key], gameWindow);
             sendKeyEvent(server.display, key, held[key], gameWindow);
         }
         if (i % lookEvery == 0) {
             Screen now = screenNow();
-            matchesStarted +=
-                now == Screen::Board && last != Screen::Board && last != Screen::GameOver ? 1 : 0;
+            // From the game-over screen to a new board, the title and instructions pass between two looks.
+            matchesStarted += now == Screen::Board && last != Screen::Board ? 1 : 0;
             matchesEnded += now == Screen::GameOver && last != Screen::GameOver ? 1 : 0;
             last = now;
         }
-        if (i == load.warmUp) {
-            before = holdings();
-        }
+    };
+    // The first match played to its end, and the screens after it, draw what nothing before drew, and the
+    // renderer keeps what it builds for that: the holdings are first taken once a match has ended and
+    // another has begun.
+    int warmUpEvents = 0;
+    while (!(matchesEnded >= 1 && last == Screen::Board) && warmUpEvents < load.warmUp) {
+        step(++warmUpEvents);
+    }
+    ASSERT_GE(matchesEnded, 1) << "no match was played to its end in " << warmUpEvents << " steps";
+    Holdings before = holdings();
+    for (int i = 1; i <= load.count; ++i) {
+        step(warmUpEvents + i);
+        noteProgress("random keys", i, load.count);
     }
     for (auto& [key, down] : held) {
         if (down) {
             sendKeyEvent(server.display, key, false, gameWindow);
         }
     }
-    std::printf("random keys: %d events from seed %u, %d matches started, %d ended\n", load.count, seed,
-                matchesStarted, matchesEnded);
-    EXPECT_GE(matchesEnded, 1) << "no match was played to its end";
+    std::printf("random keys: %d steps from seed %u after a warm-up of %d, %d matches started, %d ended\n",
+                load.count, seed, warmUpEvents, matchesStarted, matchesEnded);
     ASSERT_TRUE(settle());
     expectNoGrowth("random keys", before, holdings());
     expectAnswers();
@@ -662,6 +695,7 @@ TEST_F(GameSoak, MinimisedAndRestoredInBothModes) {
     for (int i = 1; i <= load.count; ++i) {
         ASSERT_TRUE(minimiseAndRestore()) << "cycle " << i << (fullScreen ? ", full-screen" : ", windowed");
         ASSERT_TRUE(toggle());
+        noteProgress("minimise and restore", i, load.count);
         if (i == load.warmUp) {
             before = holdings();
         }
@@ -683,6 +717,7 @@ TEST_F(GameSoak, ResizedToOnePixelHighAndBack) {
         ASSERT_TRUE(resizeTo(screenWidth, screenHeight)) << "cycle " << i << ": back";
         ASSERT_TRUE(draws(gameWindow, [](const Frame& f) { return classify(f) == Screen::Title; }))
             << "cycle " << i << ": the title drawn whole again";
+        noteProgress("one pixel high", i, load.count);
         if (i == load.warmUp) {
             before = holdings();
         }
