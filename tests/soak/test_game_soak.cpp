@@ -31,6 +31,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -600,14 +601,14 @@ TEST_F(GameSoak, SignalStormsSettleIntoOneWindow) {
     constexpr int signalsPerStorm = 30;
     const bool startedFullScreen = fullScreen;
     Holdings before;
-    double longestStormUs = 0.0;
+    std::vector<double> stormUs;
     for (int i = 1; i <= load.count; ++i) {
         auto start = std::chrono::steady_clock::now();
         for (int k = 0; k < signalsPerStorm; ++k) {
             kill(run.pid, SIGUSR1);
         }
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        longestStormUs = std::max(longestStormUs, took.count());
+        stormUs.push_back(took.count());
         ASSERT_TRUE(settle()) << "storm " << i;
         noteProgress("signal storms", i, load.count);
         // Holdings differ between the modes: compare them in the mode the game started in.
@@ -618,8 +619,9 @@ TEST_F(GameSoak, SignalStormsSettleIntoOneWindow) {
             before = holdings();
         }
     }
-    std::printf("storms: %d of %d signals, the longest sent in %.0f us\n", load.count, signalsPerStorm,
-                longestStormUs);
+    std::sort(stormUs.begin(), stormUs.end());
+    std::printf("storms: %d of %d signals, sent in %.0f us at the median and %.0f us at the longest\n",
+                load.count, signalsPerStorm, stormUs[stormUs.size() / 2], stormUs.back());
     expectNoGrowth("signal storms", before, holdings());
     expectAnswers();
 }
