@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -114,8 +115,17 @@ void BM_ClearAndSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearAndSwap)->UseRealTime();
 
+// Each frame follows a bare clear and swap, and both are timed on their own: a change in the machine's load
+// then falls on the frame and its floor alike. The two come out as the counters "frame" and "floor".
 void drawFrames(benchmark::State& state, bool withUpdate) {
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> frameTime{0.0};
+    std::chrono::duration<double> floorTime{0.0};
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        swapBuffers(window);
+        Clock::time_point cleared = Clock::now();
         float now = static_cast<float>(SDL_GetTicks());
         if (withUpdate) {
             runFrame(now);
@@ -123,7 +133,12 @@ void drawFrames(benchmark::State& state, bool withUpdate) {
             drawFrame(now);
         }
         swapBuffers(window);
+        Clock::time_point drawn = Clock::now();
+        floorTime += cleared - start;
+        frameTime += drawn - cleared;
     }
+    state.counters["frame"] = benchmark::Counter(frameTime.count(), benchmark::Counter::kAvgIterations);
+    state.counters["floor"] = benchmark::Counter(floorTime.count(), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TitleFrame(benchmark::State& state) {
@@ -275,6 +290,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
                 std::string name = run.run_name.str() + (median ? " (median)" : "");
                 seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                for (const auto& [counter, value] : run.counters) {
+                    seconds[name + ":" + counter] = value.value;
+                }
                 medians = medians || median;
             }
         }
@@ -304,7 +322,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
-    // One row of the table that scripts/bench prints: a result, its floor, the goal for their ratio.
+    // One row of the table that scripts/bench prints: a result, its floor, the goal for their ratio. Each is
+    // a benchmark's real time, or one of its counters as "benchmark:counter".
     struct TableRow {
         const char* what;
         const char* benchmark;
@@ -312,27 +331,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const char* floor;
         const char* goal;
     };
-    static constexpr const char* clearAndSwap = "BM_ClearAndSwap";
-    static constexpr const char* fullBoard = "BM_FullBoardBlinkingFrame";
+    static constexpr const char* fullBoardFrame = "BM_FullBoardBlinkingFrame:frame";
+    static constexpr const char* inTurn = "clear + swap in turn with it";
     static constexpr TableRow tableRows[] = {
-        {"title frame", "BM_TitleFrame", "clear + swap", clearAndSwap, "1.10x"},
-        {"empty board frame", "BM_EmptyBoardFrame", "clear + swap", clearAndSwap, "1.10x"},
-        {"full board blinking frame", fullBoard, "clear + swap", clearAndSwap, "1.10x"},
-        {"full board blinking frame with the update", "BM_FullBoardBlinkingFrameWithUpdate", "clear + swap",
-         clearAndSwap, "1.10x"},
-        {"score change (three labels)", "BM_ScoreChange", "full-board frame", fullBoard, "-"},
-        {"match end (winner banner)", "BM_MatchEnd", "full-board frame", fullBoard, "-"},
-        {"full-screen toggle", "BM_FullScreenToggle", "full-board frame", fullBoard, "20x"},
-        {"bare GL window rebuilt in the other mode", "BM_BareWindowRebuild", "full-board frame", fullBoard,
-         "floor"},
+        {"title frame", "BM_TitleFrame:frame", inTurn, "BM_TitleFrame:floor", "1.10x"},
+        {"empty board frame", "BM_EmptyBoardFrame:frame", inTurn, "BM_EmptyBoardFrame:floor", "1.10x"},
+        {"full board blinking frame", fullBoardFrame, inTurn, "BM_FullBoardBlinkingFrame:floor", "1.10x"},
+        {"full board blinking frame with the update", "BM_FullBoardBlinkingFrameWithUpdate:frame", inTurn,
+         "BM_FullBoardBlinkingFrameWithUpdate:floor", "1.10x"},
+        {"score change (three labels)", "BM_ScoreChange", "full-board frame", fullBoardFrame, "-"},
+        {"match end (winner banner)", "BM_MatchEnd", "full-board frame", fullBoardFrame, "-"},
+        {"full-screen toggle", "BM_FullScreenToggle", "full-board frame", fullBoardFrame, "20x"},
+        {"bare GL window rebuilt in the other mode", "BM_BareWindowRebuild", "full-board frame",
+         fullBoardFrame, "floor"},
         {"full-screen toggle", "BM_FullScreenToggle", "bare GL window rebuilt", "BM_BareWindowRebuild", "-"},
     };
 
     // The result of that benchmark whatever its options, as "name/.../real_time" with the suffix; 0 if none.
-    double find(const char* benchmark, const std::string& suffix) const {
-        std::string prefix = std::string(benchmark) + "/";
+    // A counter when the source is "benchmark:counter".
+    double find(const std::string& source, const std::string& suffix) const {
+        std::size_t colon = source.find(':');
+        std::string prefix = source.substr(0, colon) + "/";
+        std::string ending = "real_time" + suffix + (colon == std::string::npos ? "" : source.substr(colon));
         for (const auto& [name, time] : seconds) {
-            if (name.starts_with(prefix) && name.ends_with("real_time" + suffix)) {
+            if (name.starts_with(prefix) && name.ends_with(ending)) {
                 return time;
             }
         }
