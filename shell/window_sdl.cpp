@@ -2,8 +2,10 @@
 // these.
 #include "window_sdl.h"
 
-#include "lost_window.h"
 #include "render/gl.h"
+#include "window_x11.h"
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@ namespace {
 struct SdlShell {
     WindowProcedure windowProcedure;
     bool registered;
+    bool glLibraryHeld;
     // Event type of the first posted message; the others follow it.
     Uint32 firstMessageType;
     // The exact mode found by switchDisplayMode, put in force when the full-screen window is shown.
@@ -71,6 +74,7 @@ void releaseWindow(WindowRecord& window) {
     window.deviceContext = nullptr;
     SDL_DestroyWindow(window.windowHandle);
     window.windowHandle = nullptr;
+    freeWindowColormap();
 }
 
 } // namespace
@@ -99,6 +103,10 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     }
     // Win32 keeps a full-screen window up when another takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Held for the whole run: SDL unloads the GL library with its last window, and each load makes a probe
+    // window whose colormap is never freed, so every toggle would leave one in the server. A library that
+    // does not load is left to the window's creation to report.
+    sdl.glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
     sdl.windowProcedure = windowProcedure;
     sdl.firstMessageType = firstType;
     sdl.registered = true;
@@ -110,6 +118,10 @@ void unregisterWindowClass(AppRecord& app) {
     (void)app;
     if (sdl.registered) {
         sdl.registered = false;
+        if (sdl.glLibraryHeld) {
+            sdl.glLibraryHeld = false;
+            SDL_GL_UnloadLibrary();
+        }
         SDL_Quit();
         stopLostWindowWatch();
     }
@@ -199,10 +211,14 @@ void destroyGameWindow(WindowRecord& window) {
         // Destroying a full-screen window also returns the display to the desktop mode.
         SDL_DestroyWindow(window.windowHandle);
         window.windowHandle = nullptr;
+        freeWindowColormap();
     }
     if (window.fullScreen != 0) {
         SDL_ShowCursor(SDL_ENABLE);
     }
+    // The driver's buffers for the window are freed by now; hand their pages back, so that the next window
+    // starts from what is in use and not from where the heap's top happened to be left.
+    malloc_trim(0);
 }
 
 void postMessage(const WindowRecord& window, PostedMessage message) {

@@ -1,6 +1,7 @@
-// Notices a game window destroyed by another X client through the X errors about it; the SDL shell calls it.
-// Another client can destroy a window only on X11: elsewhere the window goes only when the game lets it go.
-#include "lost_window.h"
+// Notices a game window destroyed by another X client through the X errors about it, and frees the colormap
+// that SDL leaves of each window; the SDL shell calls it. Another client can destroy a window only on X11:
+// elsewhere the window goes only when the game lets it go.
+#include "window_x11.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -22,6 +23,7 @@ struct LostWindowWatch {
     bool handingOn;
     Display* display;
     ::Window window;
+    Colormap colormap;
     // GLX numbers its errors from a base of its own; 0 while the server offers no GLX.
     int glxErrorBase;
     bool lost;
@@ -60,6 +62,10 @@ int noteLostWindow(Display* display, XErrorEvent* error) {
     return result;
 }
 
+int ignoreColormapGone(Display* display, XErrorEvent* error) {
+    return error->error_code == BadColor ? 0 : noteLostWindow(display, error);
+}
+
 } // namespace
 
 void startLostWindowWatch() {
@@ -96,6 +102,11 @@ void watchWindow(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
         watch.display = info.info.x11.display;
         watch.window = info.info.x11.window;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(watch.display, watch.window, &attributes) != 0 &&
+            attributes.colormap != DefaultColormap(watch.display, DefaultScreen(watch.display))) {
+            watch.colormap = attributes.colormap;
+        }
         int opcode = 0;
         int firstEvent = 0;
         int firstError = 0;
@@ -118,4 +129,17 @@ void prepareLostWindowDestruction() {
     unmapped.xunmap.event = watch.window;
     unmapped.xunmap.window = watch.window;
     XPutBackEvent(watch.display, &unmapped);
+}
+
+// An SDL that frees the colormap itself makes this a BadColor, which is let pass.
+void freeWindowColormap() {
+    if (watch.colormap == None) {
+        return;
+    }
+    XSync(watch.display, False);
+    XErrorHandler current = XSetErrorHandler(ignoreColormapGone);
+    XFreeColormap(watch.display, watch.colormap);
+    XSync(watch.display, False);
+    XSetErrorHandler(current);
+    watch.colormap = None;
 }
