@@ -4,7 +4,7 @@
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/setup.h"
-#include "shell/window.h"
+#include "shell/window_sdl.h"
 #include "tests/e2e/x_harness.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ bool gameReady;
 void ignoreEvent(WindowRecord&, const SDL_Event&) {}
 
 bool startGame() {
-    app = {nullptr, "OpenGL"};
+    app = {nullptr, gameWindowClassName};
     describeGameWindow(window, app, keys);
     if (!registerWindowClass(app, ignoreEvent)) {
         return false;
@@ -50,9 +50,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError("no game window");
             return;
         }
-        float now = static_cast<float>(SDL_GetTicks());
-        updateFrame(now);
-        drawFrame(now);
+        runFrame(static_cast<float>(SDL_GetTicks()));
         swapBuffers(window);
         glFinish();
         state.PauseTiming();
@@ -120,9 +118,10 @@ void drawFrames(benchmark::State& state, bool withUpdate) {
     for (auto _ : state) {
         float now = static_cast<float>(SDL_GetTicks());
         if (withUpdate) {
-            updateFrame(now);
+            runFrame(now);
+        } else {
+            drawFrame(now);
         }
-        drawFrame(now);
         swapBuffers(window);
     }
 }

@@ -2,6 +2,10 @@
 // Backends: gdi_linux.cpp (FreeType + fontconfig); tests link a fixed-metric device instead.
 #pragma once
 
+#ifdef _WIN32
+#include "render/win32_headers.h"
+#endif
+
 #include <cstdint>
 
 struct GdiDc;
@@ -13,8 +17,8 @@ struct TextSize {
     std::int32_t height;
 };
 
-// GetDeviceCaps indices; a Windows backend takes them from windows.h instead.
-#ifndef LOGPIXELSX
+// GetDeviceCaps indices: on Windows those of windows.h, always included above; elsewhere the same values.
+#ifndef _WIN32
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 #endif

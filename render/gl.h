@@ -2,7 +2,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
+#include "render/win32_headers.h"
 #endif
 #include <GL/gl.h>
 #include <GL/glu.h>

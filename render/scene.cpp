@@ -11,9 +11,6 @@ SceneTextures sceneTextures;
 
 namespace {
 
-constexpr double screenWidth = 640.0;
-constexpr double screenHeight = 480.0;
-
 constexpr int gridLeft = 120;
 constexpr int gridBottom = 40;
 constexpr int gridRight = 520;
@@ -102,7 +99,11 @@ void prepareScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluOrtho2D(0.0, screenWidth, 0.0, screenHeight);
+    loadScreenProjection();
+}
+
+void loadScreenProjection() {
+    gluOrtho2D(0.0, screenSpaceWidth, 0.0, screenSpaceHeight);
 }
 
 void drawFrame(float now) {

@@ -14,7 +14,13 @@ struct SceneTextures {
 
 extern SceneTextures sceneTextures;
 
+// The screen space every drawing uses, origin at the bottom left, whatever the window's client size.
+constexpr double screenSpaceWidth = 640.0;
+constexpr double screenSpaceHeight = 480.0;
+
 void prepareScene();
+// Loads the screen space into the current matrix.
+void loadScreenProjection();
 void drawFrame(float now);
 void setPlayerColor(int player);
 void drawTexturedQuad(std::uint32_t texture, float x0, float y0, float x1, float y1);

@@ -1,10 +1,10 @@
 // The process entry point on SDL2: the outer loop of windows, the event pump whose idle turns are the frames,
 // and the window procedure that turns events into key states, viewport changes and the end of a pass.
 #include "shell/keymap_sdl.h"
-#include "shell/window.h"
+#include "shell/shell.h"
+#include "shell/window_sdl.h"
 
 #include "core/match.h"
-#include "render/scene.h"
 #include "render/setup.h"
 
 #include <csignal>
@@ -20,8 +20,6 @@ bool keepRunning;
 bool fullScreenRequest;
 // Set by SIGUSR1, the request another program sends to toggle full-screen; the pump turns it into a message.
 volatile std::sig_atomic_t toggleSignalled;
-// Set while the match update runs, the one place where the game ends the process itself.
-bool updating;
 
 constexpr int registrationRefusedStatus = -1;
 
@@ -95,20 +93,9 @@ void requestToggle(int) {
 // Other exits are left alone: Xlib's own, when the display is lost, would hang in a video shutdown that
 // talks to the dead display.
 void restoreDisplayAtExit() {
-    if (updating) {
-        updating = false;
+    if (frameUpdating()) {
         unregisterWindowClass(appRecord);
     }
-}
-
-// One frame: the clock is read once, so the update and the drawing agree on the time.
-void runFrame(WindowRecord& window) {
-    float now = static_cast<float>(SDL_GetTicks());
-    updating = true;
-    updateFrame(now);
-    updating = false;
-    drawFrame(now);
-    swapBuffers(window);
 }
 
 void pumpMessages(WindowRecord& window) {
@@ -124,7 +111,9 @@ void pumpMessages(WindowRecord& window) {
             }
             dispatchMessage(window, event);
         } else if (window.visible != 0) {
-            runFrame(window);
+            // The clock is read once, so the update and the drawing agree on the time.
+            runFrame(static_cast<float>(SDL_GetTicks()));
+            swapBuffers(window);
         } else {
             waitMessage();
         }
@@ -143,7 +132,7 @@ void installToggleSignal() {
 int main(int, char**) {
     installToggleSignal();
     appRecord.instance = nullptr;
-    appRecord.className = "OpenGL";
+    appRecord.className = gameWindowClassName;
 
     describeGameWindow(windowRecord, appRecord, keyTable);
     std::memset(keyTable, 0, sizeof keyTable);

@@ -1,6 +1,6 @@
 // The game window, GL context, display mode and posted messages mapped onto SDL2; the entry point calls
 // these.
-#include "window.h"
+#include "window_sdl.h"
 
 #include "render/gl.h"
 
@@ -37,8 +37,6 @@ constexpr int postedMessageCount = 2;
 constexpr int depthBits = 16;
 constexpr int colorChannelBits = 8;
 constexpr Uint32 waitTimeoutMs = 100;
-constexpr float screenWidth = 640.0f;
-constexpr float screenHeight = 480.0f;
 
 // Drivers that run without showing anything; only a user who names one in SDL_VIDEODRIVER gets it.
 bool isInvisibleDriver(const char* driver) {
@@ -115,17 +113,6 @@ void releaseWindow(WindowRecord& window) {
 }
 
 } // namespace
-
-void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys) {
-    window = WindowRecord{};
-    window.keys = &keys;
-    window.app = &app;
-    window.title = "Ploven - A Game by Varlo (Quorvel)";
-    window.width = 640;
-    window.height = 480;
-    window.colorBits = 32;
-    window.fullScreen = 1;
-}
 
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     (void)app;
@@ -256,15 +243,6 @@ void destroyGameWindow(WindowRecord& window) {
     if (window.fullScreen != 0) {
         SDL_ShowCursor(SDL_ENABLE);
     }
-}
-
-void reshapeViewport(std::int32_t width, std::int32_t height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, screenWidth, 0, screenHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
 }
 
 void postMessage(const WindowRecord& window, PostedMessage message) {

@@ -6,9 +6,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "render/win32_headers.h"
+#else
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -17,16 +22,11 @@ namespace {
 class GuardedText {
   public:
     explicit GuardedText(const std::string& text) {
-        pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* mapped =
-            mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(mapped, MAP_FAILED);
-        base = static_cast<char*>(mapped);
-        EXPECT_EQ(mprotect(base + pageSize, pageSize, PROT_NONE), 0);
+        base = mapTwoPages();
         chars = base + pageSize - (text.size() + 1);
         std::memcpy(chars, text.c_str(), text.size() + 1);
     }
-    ~GuardedText() { munmap(base, 2 * pageSize); }
+    ~GuardedText() { unmapTwoPages(); }
     GuardedText(const GuardedText&) = delete;
     GuardedText& operator=(const GuardedText&) = delete;
     const char* c_str() const { return chars; }
@@ -35,6 +35,35 @@ class GuardedText {
     std::size_t pageSize;
     char* base;
     char* chars;
+
+#ifdef _WIN32
+    char* mapTwoPages() {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        pageSize = system.dwPageSize;
+        void* mapped = VirtualAlloc(nullptr, 2 * pageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        EXPECT_NE(mapped, nullptr);
+        DWORD previous = 0;
+        EXPECT_TRUE(
+            VirtualProtect(static_cast<char*>(mapped) + pageSize, pageSize, PAGE_NOACCESS, &previous));
+        return static_cast<char*>(mapped);
+    }
+    void unmapTwoPages() {
+        VirtualFree(base, 0, MEM_RELEASE);
+    }
+#else
+    char* mapTwoPages() {
+        pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* mapped =
+            mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(mapped, MAP_FAILED);
+        EXPECT_EQ(mprotect(static_cast<char*>(mapped) + pageSize, pageSize, PROT_NONE), 0);
+        return static_cast<char*>(mapped);
+    }
+    void unmapTwoPages() {
+        munmap(base, 2 * pageSize);
+    }
+#endif
 };
 
 struct Line {

@@ -1,7 +1,7 @@
 // The Linux shell's window, context, display mode and posted messages on SDL's offscreen driver, which
 // renders with Mesa and offers one 1024 x 768 mode.
 #include "render/gl.h"
-#include "shell/window.h"
+#include "shell/window_sdl.h"
 
 #include <gtest/gtest.h>
 

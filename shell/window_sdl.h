@@ -1,8 +1,9 @@
-// The game window, its GL context and display mode, and the messages posted to it; the entry point calls
-// these.
+// The game window, its GL context and display mode, and the messages posted to it, on SDL2; the entry point
+// calls these.
 #pragma once
 
 #include "core/match.h"
+#include "shell/shell.h"
 
 #include <SDL.h>
 
@@ -35,15 +36,11 @@ typedef void (*WindowProcedure)(WindowRecord& window, const SDL_Event& event);
 // What the loop posts to its own window; both travel through the event queue.
 enum class PostedMessage : std::int32_t { Quit = 0, ToggleFullScreen = 1 };
 
-// Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
-// full-screen.
-void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys);
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure);
 void unregisterWindowClass(AppRecord& app);
 bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits);
 bool createGameWindow(WindowRecord& window);
 void destroyGameWindow(WindowRecord& window);
-void reshapeViewport(std::int32_t width, std::int32_t height);
 
 void postMessage(const WindowRecord& window, PostedMessage message);
 bool isPostedMessage(const SDL_Event& event, PostedMessage message);
