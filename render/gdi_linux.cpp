@@ -1,8 +1,10 @@
-// Linux text and bitmap services: memory device contexts, 32-bit DIBs and FreeType text in the place of GDI.
-// Called by the text layout, the canvases and the Linux picture decoder through render/gdi.h.
+// Linux and browser text and bitmap services: memory device contexts, 32-bit DIBs and FreeType text in the
+// place of GDI, the face found by font_lookup_*.cpp. Called by the text layout, the canvases and the picture
+// decoder through render/gdi.h.
 #include "gdi_linux_internal.h"
 
-#include <fontconfig/fontconfig.h>
+#include "font_lookup.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -63,7 +65,6 @@ constexpr int bytesPerPixel = 4;
 struct Backend {
     bool started;
     FT_Library library;   // null when FreeType could not start
-    FcConfig* fontconfig; // our own configuration, null when none loads or after exit
     GdiFont* defaultFont; // lives as long as the process
 };
 
@@ -84,15 +85,6 @@ char32_t codePointOf(unsigned char byte) {
     return byte;
 }
 
-// Fontconfig's configuration is given back at exit, so that leak checks see nothing; FreeType stays up,
-// as fonts may still be deleted by later exit handlers.
-void releaseFontconfig() {
-    if (backend.fontconfig != nullptr) {
-        FcConfigDestroy(backend.fontconfig);
-        backend.fontconfig = nullptr;
-    }
-}
-
 void startBackend() {
     if (backend.started) {
         return;
@@ -101,55 +93,14 @@ void startBackend() {
     if (FT_Init_FreeType(&backend.library) != 0) {
         backend.library = nullptr;
     }
-    backend.fontconfig = FcInitLoadConfigAndFonts();
-    if (backend.fontconfig != nullptr) {
-        std::atexit(releaseFontconfig);
-    }
 }
 
-// The best scalable face that fontconfig offers for the request; failing the named one, any it offers.
 FT_Face openFace(const char* name, int weight, bool italic) {
     startBackend();
-    if (backend.library == nullptr || backend.fontconfig == nullptr) {
+    if (backend.library == nullptr) {
         return nullptr;
     }
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
-        return nullptr;
-    }
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    if (weight > 0) {
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    }
-    if (italic) {
-        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
-    }
-    FcConfigSubstitute(backend.fontconfig, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-
-    FcResult result = FcResultNoMatch;
-    FcFontSet* fonts = FcFontSort(backend.fontconfig, pattern, FcFalse, nullptr, &result);
-    FT_Face face = nullptr;
-    for (int i = 0; fonts != nullptr && i < fonts->nfont && face == nullptr; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
-            continue;
-        }
-        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-        if (FT_New_Face(backend.library, reinterpret_cast<const char*>(file), index, &face) != 0) {
-            face = nullptr;
-        } else if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-            FT_Done_Face(face);
-            face = nullptr;
-        }
-    }
-    if (fonts != nullptr) {
-        FcFontSetDestroy(fonts);
-    }
-    FcPatternDestroy(pattern);
-    return face;
+    return lookUpFace(backend.library, name, weight, italic);
 }
 
 std::int64_t divideRoundingUp(std::int64_t value, std::int64_t divisor) {

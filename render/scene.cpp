@@ -3,6 +3,7 @@
 
 #include "core/match.h"
 #include "render/gl.h"
+#include "render/line_color.h"
 
 #include <cstdint>
 #include <limits>
@@ -47,7 +48,7 @@ void drawGridAndArrow() {
         glVertex2i(gridLeft, y);
         glVertex2i(gridRight, y);
     }
-    setPlayerColor(match.currentPlayer);
+    changeLineColor(match.currentPlayer);
     const int x = arrowFirstX + cellSize * match.cursorColumn;
     glVertex2i(x, arrowTopY);
     glVertex2i(x, arrowTipY);

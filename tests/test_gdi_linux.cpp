@@ -355,6 +355,8 @@ TEST(FontFallback, AnUnknownOrMissingFaceNameStillGivesText) {
     }
 }
 
+// Fontconfig and a child process: Linux only, not the browser build of these tests.
+#if GTEST_HAS_DEATH_TEST
 // With no font at all (fontconfig given an empty configuration, in a fresh process) text measures 0 wide,
 // still one line high, and drawing it changes nothing. Runs in the child and exits 0 when all holds.
 void drawWithoutAnyFace() {
@@ -392,6 +394,7 @@ TEST(FontFallbackDeathTest, WithoutAnyFaceTextIsEmptyButSafe) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(drawWithoutAnyFace(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 // ---- drawing ----
 

@@ -734,6 +734,8 @@ TEST_F(MatchTest, ScriptedMatchesKeepEveryInvariant) {
     EXPECT_EQ(allocationsCounted, 0) << "the frame update allocated";
 }
 
+// Death tests need a child process, which the browser's runtime (these tests also run under node) lacks.
+#if GTEST_HAS_DEATH_TEST
 TEST(MatchExit, EscapeReleasedOnTheTitleEndsTheProcessWithStatusOne) {
     struct Case {
         const char* name;
@@ -759,5 +761,6 @@ TEST(MatchExit, EscapeReleasedOnTheTitleEndsTheProcessWithStatusOne) {
             ::testing::ExitedWithCode(1), "");
     }
 }
+#endif
 
 } // namespace

@@ -1,0 +1,148 @@
+// The process entry point in the browser: the canvas and its GL context, the keys read from the canvas and
+// the frames on the browser's animation frame; the page (index_web.html) starts it and hosts the canvas.
+// Where it differs from the desktop shells: the game always starts in the page, windowed, with no
+// mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
+// screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
+// whose GL context lives as long as the page, so the pass deletes the textures that the context's end
+// deletes elsewhere. Frames come at the display's rate, not unpaced, and stop while the page is hidden.
+// Escape on the title ends the run, and the page says so; a refused set-up is said on the page too.
+#include "shell/shell.h"
+
+#include "core/match.h"
+#include "render/gl.h"
+#include "render/scene.h"
+#include "render/setup.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr const char* canvasTarget = "#canvas";
+// The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
+constexpr int gameKeys[] = {27, 32, 37, 39};
+constexpr unsigned long virtualKeyF10 = 121;
+
+struct Shell {
+    KeyTable keys;
+    std::uint32_t startTicks;
+    bool toggleRequested;
+};
+
+Shell shell;
+
+// Made through emscripten's browser layer, the only context on which its legacy GL emulation sets itself up.
+bool createContext() {
+    return EM_ASM_INT({
+               var attributes = ({antialias : false, alpha : false, depth : true, stencil : false});
+               return Module.createContext(Module.canvas, true, true, attributes) ? 1 : 0;
+           }) != 0;
+}
+
+void showError(const char* text) {
+    EM_ASM({ Module.showError(UTF8ToString($0)); }, text);
+}
+
+bool isGameKey(int code) {
+    for (int key : gameKeys) {
+        if (key == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What Windows sends as system keys, which never reach the key table: F10, and keys under Alt without Ctrl
+// (Ctrl with Alt is AltGr, reported as ordinary keys).
+bool isSystemKey(const EmscriptenKeyboardEvent& event) {
+    return event.keyCode == virtualKeyF10 || (event.altKey && !event.ctrlKey);
+}
+
+// The DOM's keyCode is the Windows virtual-key code.
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+    const unsigned long code = event->keyCode;
+    if (code == 0 || code >= sizeof shell.keys / sizeof shell.keys[0] || isSystemKey(*event)) {
+        return EM_FALSE;
+    }
+    shell.keys[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? 1 : 0;
+    return isGameKey(static_cast<int>(code)) ? EM_TRUE : EM_FALSE;
+}
+
+void deletePassTextures() {
+    glDeleteTextures(3, sceneTextures.labelTexture);
+    glDeleteTextures(1, &sceneTextures.gameOverTexture);
+    glDeleteTextures(1, &sceneTextures.bannerTexture);
+    glDeleteTextures(1, &sceneTextures.titleTexture);
+    glDeleteTextures(1, &sceneTextures.instructionsTexture);
+    std::memset(&sceneTextures, 0, sizeof sceneTextures);
+}
+
+// Milliseconds since the page started, as a tick count.
+std::uint32_t ticks() {
+    return static_cast<std::uint32_t>(emscripten_get_now());
+}
+
+// One pass of the outer loop: the game set up on the canvas with the keys cleared, as a new window has
+// them; false when its graphics cannot be made.
+bool startPass() {
+    std::memset(shell.keys, 0, sizeof shell.keys);
+    reshapeViewport(gameWindowWidth, gameWindowHeight);
+    if (!setUpGame(shell.keys)) {
+        showError("The game's graphics could not be made.");
+        return false;
+    }
+    return true;
+}
+
+void endRun() {
+    emscripten_cancel_main_loop();
+    emscripten_force_exit(0);
+}
+
+// One frame: the clock is read once, so the update and the drawing agree on the time. A pending toggle ends
+// the pass first, as its message does before the next frame.
+void animationFrame() {
+    if (shell.toggleRequested) {
+        shell.toggleRequested = false;
+        deletePassTextures();
+        if (!startPass()) {
+            endRun();
+            return;
+        }
+    }
+    runFrame(millisecondsSince(shell.startTicks, ticks()));
+}
+
+} // namespace
+
+// The game ends the process itself only from its update, with std::exit (Escape on the title). The animation
+// frame keeps the runtime alive, so a plain exit would neither stop the frames nor reach the page: the link
+// sends every exit here, where it is forced, and its status reaches the page's onExit.
+extern "C" void __wrap_exit(int status) {
+    emscripten_cancel_main_loop();
+    emscripten_force_exit(status);
+}
+
+// Called by the page's "Full screen" button, which asks the browser for the canvas's full screen itself.
+extern "C" EMSCRIPTEN_KEEPALIVE void plovenToggleFullScreen() {
+    shell.toggleRequested = true;
+}
+
+int main() {
+    shell.startTicks = ticks();
+    emscripten_set_window_title(gameWindowTitle);
+    if (!createContext()) {
+        showError("Error Creating OpenGL Window");
+        return 0;
+    }
+    emscripten_set_keydown_callback(canvasTarget, nullptr, EM_FALSE, onKey);
+    emscripten_set_keyup_callback(canvasTarget, nullptr, EM_FALSE, onKey);
+    if (!startPass()) {
+        return 0;
+    }
+    emscripten_set_main_loop(animationFrame, 0, EM_FALSE);
+    return 0;
+}

@@ -1,0 +1,156 @@
+// Shared by the browser tests and the page benchmark: serves the built page, starts Debian's Chromium
+// headless with a profile of its own, opens pages, reads the canvas back as pixels and sends held keys.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const puppeteer = require("puppeteer-core");
+const {start} = require("./serve.js");
+
+const chromium = "/usr/bin/chromium";
+const screenWidth = 640;
+const screenHeight = 480;
+const pageViewport = {width: 1000, height: 700, deviceScaleFactor: 1};
+// The size of the game's screen, so that the canvas in full screen shows its pixels unscaled.
+const fullScreenViewport = {width: screenWidth, height: screenHeight, deviceScaleFactor: 1};
+
+async function launch(folder, extraArgs = []) {
+  const server = await start(folder);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ploven-chromium-"));
+  const args = [
+    "--headless", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--disable-quic", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
+    // Frames keep coming while nothing is shown, and a slow machine does not see the page as hung.
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    `--user-data-dir=${profile}`, ...extraArgs,
+  ];
+  if (process.getuid && process.getuid() === 0) {
+    args.push("--no-sandbox");
+  }
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args,
+                                          userDataDir: profile, protocolTimeout: 120000});
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    browser, server, url, profile,
+    async close() {
+      await browser.close().catch(() => {});
+      await new Promise((resolve) => server.close(resolve));
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// A page whose console errors, page errors and failed requests are collected in `problems`.
+async function openPage(session, pathName = "") {
+  const page = await session.browser.newPage();
+  await page.setViewport(pageViewport);
+  const problems = [];
+  page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  page.on("response", (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+  await page.evaluateOnNewDocument(watchFrames);
+  await page.goto(session.url + pathName, {waitUntil: "load"});
+  return {page, problems};
+}
+
+// Installed in the page before the game: after each animation frame, the function set as
+// window.plovenFrameProbe (if any) runs while the drawing buffer still holds the frame just drawn.
+function watchFrames() {
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    callback(time);
+    if (window.plovenFrameProbe) {
+      window.plovenFrameProbe();
+    }
+  });
+}
+
+function paeth(a, b, c) {
+  const p = a + b - c;
+  const pa = Math.abs(p - a);
+  const pb = Math.abs(p - b);
+  const pc = Math.abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// Chromium's screenshots: 8-bit RGB or RGBA, not interlaced.
+function decodePng(buffer) {
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString("latin1", offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) {
+        throw new Error("unexpected PNG format");
+      }
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
+      const add = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      line.copy(pixels, (y * width + x) * 3, x * channels, x * channels + 3);
+    }
+    previous = line;
+  }
+  return {width, height, pixels};
+}
+
+// The canvas as the page shows it, in the game's screen space: x rightwards, y upwards from the bottom.
+async function captureCanvas(page) {
+  const box = await page.$eval("#canvas", (c) => {
+    const r = c.getBoundingClientRect();
+    return {x: r.left, y: r.top, width: r.width, height: r.height};
+  });
+  const png = await page.screenshot({type: "png", clip: box, captureBeyondViewport: false});
+  const image = decodePng(Buffer.from(png));
+  if (image.width !== screenWidth || image.height !== screenHeight) {
+    throw new Error(`canvas shows ${image.width} x ${image.height}`);
+  }
+  return {
+    at(x, y) {
+      const i = ((screenHeight - 1 - y) * screenWidth + x) * 3;
+      return {r: image.pixels[i], g: image.pixels[i + 1], b: image.pixels[i + 2]};
+    },
+  };
+}
+
+// Resolves after the page has run `count` animation frames, so that a game frame has seen the keys.
+function animationFrames(page, count = 2) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const step = () => (--n <= 0 ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), count);
+}
+
+// A key held down across game frames and released across more, so that no frame sees both at once.
+async function tapKey(page, key) {
+  await page.keyboard.down(key);
+  await animationFrames(page, 3);
+  await page.keyboard.up(key);
+  await animationFrames(page, 3);
+}
+
+module.exports = {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey, screenWidth, screenHeight};
