@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -114,8 +115,17 @@ void BM_ClearAndSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearAndSwap)->UseRealTime();
 
+// Each frame follows a bare clear and swap, and both are timed on their own: a change in the machine's load
+// then falls on the frame and its floor alike. The two come out as the counters "frame" and "floor".
 void drawFrames(benchmark::State& state, bool withUpdate) {
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> frameTime{0.0};
+    std::chrono::duration<double> floorTime{0.0};
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        swapBuffers(window);
+        Clock::time_point cleared = Clock::now();
         float now = static_cast<float>(SDL_GetTicks());
         if (withUpdate) {
             runFrame(now);
@@ -123,7 +133,12 @@ void drawFrames(benchmark::State& state, bool withUpdate) {
             drawFrame(now);
         }
         swapBuffers(window);
+        Clock::time_point drawn = Clock::now();
+        floorTime += cleared - start;
+        frameTime += drawn - cleared;
     }
+    state.counters["frame"] = benchmark::Counter(frameTime.count(), benchmark::Counter::kAvgIterations);
+    state.counters["floor"] = benchmark::Counter(floorTime.count(), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TitleFrame(benchmark::State& state) {
@@ -164,6 +179,106 @@ void BM_FullBoardBlinkingFrameWithUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBoardBlinkingFrameWithUpdate)->UseRealTime();
 
+// The cost of a score change: three labels re-rendered and re-uploaded.
+void BM_ScoreChange(benchmark::State& state) {
+    if (!ensureGame(state)) {
+        return;
+    }
+    showScreen(ScreenState::Playing);
+    for (auto _ : state) {
+        ++match.scores[1];
+        refreshScoreLabels();
+    }
+}
+BENCHMARK(BM_ScoreChange)->UseRealTime();
+
+// The cost of a match end: the winner banner rendered and uploaded.
+void BM_MatchEnd(benchmark::State& state) {
+    if (!ensureGame(state)) {
+        return;
+    }
+    showScreen(ScreenState::Playing);
+    int winner = 0;
+    for (auto _ : state) {
+        showWinnerBanner(winner);
+        winner = (winner + 1) % 3;
+    }
+}
+BENCHMARK(BM_MatchEnd)->UseRealTime();
+
+// A full-screen toggle as the entry point does it: the window and context destroyed, the other mode's made,
+// the seven canvases and textures rebuilt, and the first frame drawn.
+void BM_FullScreenToggle(benchmark::State& state) {
+    if (!ensureGame(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        destroyGameWindow(window);
+        window.fullScreen = window.fullScreen != 0 ? 0 : 1;
+        if (!createGameWindow(window) || !setUpGame(keys)) {
+            gameReady = false;
+            state.SkipWithError("no game window");
+            return;
+        }
+        runFrame(static_cast<float>(SDL_GetTicks()));
+        swapBuffers(window);
+        glFinish();
+    }
+}
+// An even count leaves the window in the mode it started in.
+BENCHMARK(BM_FullScreenToggle)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
+// The floor of a toggle: what SDL and the driver take to replace a GL window by one in the other mode and
+// swap it once, with nothing of the game in it. Runs while no game window exists.
+void BM_BareWindowRebuild(benchmark::State& state) {
+    if (gameReady) {
+        stopGame();
+        gameReady = false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no video");
+        return;
+    }
+    SDL_GL_LoadLibrary(nullptr);
+    SDL_DisplayMode wanted = {};
+    wanted.w = gameWindowWidth;
+    wanted.h = gameWindowHeight;
+    SDL_DisplayMode mode = {};
+    SDL_GetClosestDisplayMode(0, &wanted, &mode);
+    bool fullScreen = true;
+    SDL_Window* bare = nullptr;
+    SDL_GLContext context = nullptr;
+    for (auto _ : state) {
+        if (bare != nullptr) {
+            SDL_GL_MakeCurrent(bare, nullptr);
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(bare);
+        }
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+        bare = SDL_CreateWindow("bare", 0, 0, gameWindowWidth, gameWindowHeight, flags);
+        if (bare == nullptr || (fullScreen && SDL_SetWindowDisplayMode(bare, &mode) != 0)) {
+            state.SkipWithError("no bare window");
+            break;
+        }
+        context = SDL_GL_CreateContext(bare);
+        SDL_GL_MakeCurrent(bare, context);
+        SDL_GL_SetSwapInterval(0);
+        SDL_ShowWindow(bare);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(bare);
+        glFinish();
+        fullScreen = !fullScreen;
+    }
+    if (bare != nullptr) {
+        SDL_GL_MakeCurrent(bare, nullptr);
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(bare);
+    }
+    SDL_GL_UnloadLibrary();
+    SDL_Quit();
+}
+BENCHMARK(BM_BareWindowRebuild)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
 // Prints each result's ratio to the bare clear and swap measured in the same run; with repetitions, the
 // medians.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -175,6 +290,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
                 std::string name = run.run_name.str() + (median ? " (median)" : "");
                 seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                for (const auto& [counter, value] : run.counters) {
+                    seconds[name + ":" + counter] = value.value;
+                }
                 medians = medians || median;
             }
         }
@@ -193,6 +311,64 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 std::printf("  %-56s %10.2f\n", name.c_str(), time / floor->second);
             }
         }
+        std::printf("\n");
+        for (const TableRow& row : tableRows) {
+            double measured = find(row.benchmark, suffix);
+            double against = find(row.floor, suffix);
+            if (measured > 0.0 && against > 0.0) {
+                std::printf("| %s | %s | %s | %s | %.2fx | %s |\n", row.what, shown(measured).c_str(),
+                            row.floorWhat, shown(against).c_str(), measured / against, row.goal);
+            }
+        }
+    }
+
+    // One row of the table that scripts/bench prints: a result, its floor, the goal for their ratio. Each is
+    // a benchmark's real time, or one of its counters as "benchmark:counter".
+    struct TableRow {
+        const char* what;
+        const char* benchmark;
+        const char* floorWhat;
+        const char* floor;
+        const char* goal;
+    };
+    static constexpr const char* fullBoardFrame = "BM_FullBoardBlinkingFrame:frame";
+    static constexpr const char* inTurn = "clear + swap in turn with it";
+    static constexpr TableRow tableRows[] = {
+        {"title frame", "BM_TitleFrame:frame", inTurn, "BM_TitleFrame:floor", "1.10x"},
+        {"empty board frame", "BM_EmptyBoardFrame:frame", inTurn, "BM_EmptyBoardFrame:floor", "1.10x"},
+        {"full board blinking frame", fullBoardFrame, inTurn, "BM_FullBoardBlinkingFrame:floor", "1.10x"},
+        {"full board blinking frame with the update", "BM_FullBoardBlinkingFrameWithUpdate:frame", inTurn,
+         "BM_FullBoardBlinkingFrameWithUpdate:floor", "1.10x"},
+        {"score change (three labels)", "BM_ScoreChange", "full-board frame", fullBoardFrame, "-"},
+        {"match end (winner banner)", "BM_MatchEnd", "full-board frame", fullBoardFrame, "-"},
+        {"full-screen toggle", "BM_FullScreenToggle", "full-board frame", fullBoardFrame, "20x"},
+        {"bare GL window rebuilt in the other mode", "BM_BareWindowRebuild", "full-board frame",
+         fullBoardFrame, "floor"},
+        {"full-screen toggle", "BM_FullScreenToggle", "bare GL window rebuilt", "BM_BareWindowRebuild", "-"},
+    };
+
+    // The result of that benchmark whatever its options, as "name/.../real_time" with the suffix; 0 if none.
+    // A counter when the source is "benchmark:counter".
+    double find(const std::string& source, const std::string& suffix) const {
+        std::size_t colon = source.find(':');
+        std::string prefix = source.substr(0, colon) + "/";
+        std::string ending = "real_time" + suffix + (colon == std::string::npos ? "" : source.substr(colon));
+        for (const auto& [name, time] : seconds) {
+            if (name.starts_with(prefix) && name.ends_with(ending)) {
+                return time;
+            }
+        }
+        return 0.0;
+    }
+
+    static std::string shown(double seconds) {
+        char text[32];
+        if (seconds >= 1e-3) {
+            std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+        } else {
+            std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+        }
+        return text;
     }
 
   private:

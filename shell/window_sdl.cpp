@@ -6,6 +6,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ namespace {
 struct SdlShell {
     WindowProcedure windowProcedure;
     bool registered;
+    bool glLibraryHeld;
     // Event type of the first posted message; the others follow it.
     Uint32 firstMessageType;
     // The exact mode found by switchDisplayMode, put in force when the full-screen window is shown.
@@ -27,6 +29,8 @@ struct SdlShell {
     XErrorHandler previousErrorHandler;
     Display* display;
     ::Window gameWindowXid;
+    // SDL makes a colormap for each GL window and leaves it in the server when the window goes.
+    Colormap gameColormap;
     bool windowLost;
     bool closeRequested;
 };
@@ -64,6 +68,11 @@ void rememberX11Window(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
         sdl.display = info.info.x11.display;
         sdl.gameWindowXid = info.info.x11.window;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(sdl.display, sdl.gameWindowXid, &attributes) != 0 &&
+            attributes.colormap != DefaultColormap(sdl.display, DefaultScreen(sdl.display))) {
+            sdl.gameColormap = attributes.colormap;
+        }
     }
     sdl.windowLost = false;
     sdl.closeRequested = false;
@@ -78,6 +87,23 @@ void reportLostWindowUnmapped() {
     unmapped.xunmap.event = sdl.gameWindowXid;
     unmapped.xunmap.window = sdl.gameWindowXid;
     XPutBackEvent(sdl.display, &unmapped);
+}
+
+int ignoreColormapGone(Display* display, XErrorEvent* error) {
+    return error->error_code == BadColor ? 0 : noteLostWindow(display, error);
+}
+
+// An SDL that frees the colormap itself makes this a BadColor, which is let pass.
+void freeGameColormap() {
+    if (sdl.gameColormap == None) {
+        return;
+    }
+    XSync(sdl.display, False);
+    XErrorHandler current = XSetErrorHandler(ignoreColormapGone);
+    XFreeColormap(sdl.display, sdl.gameColormap);
+    XSync(sdl.display, False);
+    XSetErrorHandler(current);
+    sdl.gameColormap = None;
 }
 
 void requestPixelFormat() {
@@ -110,6 +136,7 @@ void releaseWindow(WindowRecord& window) {
     window.deviceContext = nullptr;
     SDL_DestroyWindow(window.windowHandle);
     window.windowHandle = nullptr;
+    freeGameColormap();
 }
 
 } // namespace
@@ -136,6 +163,10 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
         sdl.previousErrorHandler = XSetErrorHandler(noteLostWindow);
     }
+    // Held for the whole run: SDL unloads the GL library with its last window, and each load makes a probe
+    // window whose colormap is never freed, so every toggle would leave one in the server. A library that
+    // does not load is left to the window's creation to report.
+    sdl.glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
     sdl.windowProcedure = windowProcedure;
     sdl.firstMessageType = firstType;
     sdl.registered = true;
@@ -147,6 +178,10 @@ void unregisterWindowClass(AppRecord& app) {
     (void)app;
     if (sdl.registered) {
         sdl.registered = false;
+        if (sdl.glLibraryHeld) {
+            sdl.glLibraryHeld = false;
+            SDL_GL_UnloadLibrary();
+        }
         SDL_Quit();
     }
 }
@@ -239,10 +274,14 @@ void destroyGameWindow(WindowRecord& window) {
             XSync(sdl.display, False);
         }
         window.windowHandle = nullptr;
+        freeGameColormap();
     }
     if (window.fullScreen != 0) {
         SDL_ShowCursor(SDL_ENABLE);
     }
+    // The driver's buffers for the window are freed by now; hand their pages back, so that the next window
+    // starts from what is in use and not from where the heap's top happened to be left.
+    malloc_trim(0);
 }
 
 void postMessage(const WindowRecord& window, PostedMessage message) {
