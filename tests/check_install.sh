@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks what a desktop finds there: the desktop entry, the
+# Installs the build into a scratch /usr and checks what a desktop finds there: the desktop entry, the
 # AppStream metainfo and the manual page pass their validators, name each other, the installed executable and
 # icon, carry the project's version, and the manual page holds every message the shell can show.
 # Run by ctest with the build folder, the source folder, the version and the application id.
@@ -9,8 +9,9 @@ source=$2
 version=$3
 appId=$4
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 status=0
@@ -29,6 +30,8 @@ done
 
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 appstreamcli validate --no-net "$metainfo" || fail "the metainfo does not validate"
+# The metainfo against what lies beside it: its desktop entry and icon.
+appstreamcli validate-tree --no-net "$root" || fail "the installed tree does not validate"
 
 # The desktop entry starts the installed executable and shows an installed icon at every size a panel asks for.
 exec=$(sed -n 's/^Exec=//p' "$desktop")
