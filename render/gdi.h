@@ -1,5 +1,6 @@
 // Text and bitmap services of the presentation, one operation per GDI call of the same purpose.
-// Backends: gdi_linux.cpp (FreeType + fontconfig); tests link a fixed-metric device instead.
+// Backends: gdi_linux.cpp (FreeType + fontconfig), gdi_win32.cpp (GDI); tests link a fixed-metric device
+// instead.
 #pragma once
 
 #ifdef _WIN32

@@ -1,4 +1,5 @@
-// Picture decoding in the place of OLE's IPicture; backend picture_decoder_linux.cpp (BMP reader + libjpeg).
+// Picture decoding in the manner of OLE's IPicture; backends picture_decoder_linux.cpp (BMP reader +
+// libjpeg) and picture_decoder_win32.cpp (OLE itself).
 #pragma once
 
 #include "gdi.h"

@@ -1,6 +1,6 @@
-// Text canvases on the real text backend in an offscreen GL context: sizes, clears, coloured text, upload.
+// Text canvases on the platform's text backend in an offscreen GL context: sizes, clears, coloured text,
+// upload.
 #include "render/canvas.h"
-#include "render/gdi_linux_internal.h"
 #include "render/gl.h"
 #include "tests/support/gl_context.h"
 
@@ -183,8 +183,7 @@ TEST_F(CanvasTest, CanvasFontIsArialInASixteenPixelCellWithCharacterSet119) {
     clearCanvas(canvas, &white);
     renderTextToCanvas(canvas, "Player 1: 0", TextAlign::Left);
     EXPECT_EQ(gdiSelectFont(canvas.dc, canvas.font), canvas.font);
-    GdiBitmapView view{};
-    EXPECT_FALSE(gdiLinuxSelectedBitmap(canvas.dc, &view));
+    EXPECT_EQ(gdiSelectBitmap(canvas.dc, nullptr), nullptr);
 }
 
 TEST_F(CanvasTest, CanvasFontMeasuresTheGameTextsAsArialDoes) {
@@ -400,6 +399,19 @@ TEST_F(CanvasTest, EmptyTextChangesNothing) {
         SCOPED_TRACE(text);
         renderTextToCanvas(canvas, text, TextAlign::Center);
         EXPECT_EQ(snapshot(canvas), before);
+    }
+}
+
+// Each line is empty there, so the layout moves on by the height of an empty run: one that measured 0 high
+// (as Wine's GDI measures it) would never end.
+TEST_F(CanvasTest, CanvasNarrowerThanAnyCharacterEndsItsLayoutWithNothingDrawn) {
+    for (const int width : {1, 2}) {
+        SCOPED_TRACE(width);
+        makeTextCanvas(width, gdiRed);
+        const std::vector<std::uint8_t> before = snapshot(canvas);
+        renderTextToCanvas(canvas, "Player 1: 0", TextAlign::Left);
+        EXPECT_EQ(snapshot(canvas), before);
+        releaseCanvas(canvas);
     }
 }
 

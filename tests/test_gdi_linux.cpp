@@ -1,7 +1,10 @@
-// The Linux text and bitmap services with the real font: measuring, painting, byte order, row order,
-// justification, every byte value and the font fallbacks.
+// What only the Linux text, bitmap and picture services promise, beyond the cases that every backend
+// shares (test_gdi.cpp): smoothed glyph edges, justification, Arial as the default font, deletion while
+// selected, the size limits, the font fallbacks, and Render with source rectangles off the picture.
 #include "render/gdi.h"
 #include "render/gdi_linux_internal.h"
+#include "render/picture_decoder.h"
+#include "tests/support/picture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +58,7 @@ struct Surface {
 };
 
 constexpr std::array<std::uint8_t, 4> prefill = {0x11, 0x22, 0x33, 0x44};
-constexpr std::array<std::uint8_t, 4> white = {0xFF, 0xFF, 0xFF, 0x00};
+constexpr std::array<std::uint8_t, 4> whiteCell = {0xFF, 0xFF, 0xFF, 0x00};
 
 TextSize measure(GdiDc* dc, const std::string& text) {
     TextSize size{-1, -1};
@@ -63,53 +66,17 @@ TextSize measure(GdiDc* dc, const std::string& text) {
     return size;
 }
 
-class ArialTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dc = gdiCreateMemoryDc();
-        font = makeArial(canvasFontHeight);
-        ASSERT_NE(dc, nullptr);
-        ASSERT_NE(font, nullptr);
-        gdiSelectFont(dc, font);
-    }
-    void TearDown() override {
-        gdiDeleteDc(dc);
-        gdiDeleteFont(font);
-    }
-    GdiDc* dc = nullptr;
-    GdiFont* font = nullptr;
-};
-
 // ---- bitmaps ----
 
-TEST(DibSection, IsCreatedWithEveryByteZero) {
+TEST(DibSection, RefusesMoreThanSixtyFourMebibytes) {
     GdiDc* dc = gdiCreateMemoryDc();
-    std::uint8_t* pixels = nullptr;
-    GdiBitmap* bitmap = gdiCreateDibSection(dc, 128, 16, &pixels);
-    ASSERT_NE(bitmap, nullptr);
-    ASSERT_NE(pixels, nullptr);
-    for (int i = 0; i < 128 * 16 * 4; ++i) {
-        ASSERT_EQ(pixels[i], 0) << "byte " << i;
-    }
-    gdiDeleteBitmap(bitmap);
-    gdiDeleteDc(dc);
-}
-
-TEST(DibSection, RefusesSizesThatAreEmptyOrAbsurd) {
-    struct Case {
-        int width;
-        int height;
-    };
-    const Case cases[] = {{0, 16},        {16, 0},         {-1, 16},    {16, -16},
-                          {65536, 65536}, {2147483647, 2}, {4097, 4096}};
-    GdiDc* dc = gdiCreateMemoryDc();
-    for (const Case& c : cases) {
-        std::uint8_t sentinel = 0;
-        std::uint8_t* pixels = &sentinel;
-        EXPECT_EQ(gdiCreateDibSection(dc, c.width, c.height, &pixels), nullptr)
-            << c.width << " x " << c.height;
-        EXPECT_EQ(pixels, &sentinel) << "pixels must stay untouched on refusal";
-    }
+    std::uint8_t sentinel = 0;
+    std::uint8_t* pixels = &sentinel;
+    EXPECT_EQ(gdiCreateDibSection(dc, 4097, 4096, &pixels), nullptr);
+    EXPECT_EQ(pixels, &sentinel) << "pixels must stay untouched on refusal";
+    GdiBitmap* largest = gdiCreateDibSection(dc, 4096, 4096, &pixels);
+    EXPECT_NE(largest, nullptr);
+    gdiDeleteBitmap(largest);
     gdiDeleteDc(dc);
 }
 
@@ -153,206 +120,17 @@ TEST(DibSection, ObjectsDeletedWhileSelectedLiveUntilReleased) {
     gdiDeleteDc(dc);
 }
 
-TEST(DeviceCaps, ReportsNinetySixPixelsPerInch) {
-    GdiDc* dc = gdiCreateMemoryDc();
-    EXPECT_EQ(gdiGetDeviceCaps(dc, LOGPIXELSX), 96);
-    EXPECT_EQ(gdiGetDeviceCaps(dc, LOGPIXELSY), 96);
-    gdiDeleteDc(dc);
-}
-
-// ---- measuring ----
-
-TEST_F(ArialTest, LinesAreOneCellHigh) {
-    for (const char* text : {"", "a", "Player 1: 0", "gjpqy", "\xC0\xC9\xCE"}) {
-        const TextSize size = measure(dc, text);
-        EXPECT_EQ(size.height, canvasFontHeight) << '"' << text << '"';
-    }
-    EXPECT_EQ(measure(dc, "").width, 0);
-}
-
-TEST_F(ArialTest, TheGameTextsMeasureAsArialDoes) {
-    struct Case {
-        const char* text;
-        int atLeast;
-        int below;
-    };
-    const Case cases[] = {
-        {"And the winner is: Player 1. Congratulations!", 256, 300}, // wider than the banner: it breaks
-        {"And the winner is: Player 1. ", 150, 255},                 // the part the banner shows
-        {"Player 3: 99999", 90, 110},                                // a label of five digits fits 128
-        {"Player 1: 0", 50, 80},
-    };
-    for (const Case& c : cases) {
-        const int width = measure(dc, c.text).width;
-        EXPECT_GE(width, c.atLeast) << c.text;
-        EXPECT_LT(width, c.below) << c.text;
-    }
-}
-
-TEST_F(ArialTest, WidthNeverDecreasesAsARunGrows) {
-    std::string everyByte;
-    for (int b = 1; b < 256; ++b) {
-        everyByte += static_cast<char>(b);
-    }
-    for (const std::string& text :
-         {std::string("And the winner is: Player 2. Congratulations!"), std::string("AVAVA WAWA ToTo ff.,"),
-          std::string("  spaces   inside  "), everyByte}) {
-        int previous = 0;
-        for (std::size_t length = 0; length <= text.size(); ++length) {
-            const int width = measure(dc, text.substr(0, length)).width;
-            ASSERT_GE(width, previous) << '"' << text.substr(0, length) << '"';
-            previous = width;
-        }
-        EXPECT_GT(previous, 0);
-    }
-}
-
-TEST_F(ArialTest, AWordMeasuresAsTheSumOfItsCharacters) {
-    const std::string word = "Congratulations!";
-    int sum = 0;
-    for (char c : word) {
-        sum += measure(dc, std::string(1, c)).width;
-    }
-    EXPECT_EQ(measure(dc, word).width, sum) << "no kerning, whole-pixel advances";
-}
-
-TEST_F(ArialTest, MeasuringStopsAtTheLengthAndAtTheNul) {
-    const TextSize ab = measure(dc, "ab");
-    TextSize size{};
-    ASSERT_TRUE(gdiGetTextExtent(dc, "ab\0cd", 5, &size));
-    EXPECT_EQ(size.width, ab.width);
-    ASSERT_TRUE(gdiGetTextExtent(dc, "abcd", 2, &size));
-    EXPECT_EQ(size.width, ab.width);
-    ASSERT_TRUE(gdiGetTextExtent(dc, "abcd", -3, &size));
-    EXPECT_EQ(size.width, 0);
-    EXPECT_EQ(size.height, canvasFontHeight);
-
-    // No terminator and nothing readable after the run: a read past the length trips the sanitizer.
-    std::vector<char> exact = {'a', 'b'};
-    ASSERT_TRUE(gdiGetTextExtent(dc, exact.data(), 2, &size));
-    EXPECT_EQ(size.width, ab.width);
-}
-
-// The pixels of one byte drawn on its own.
-std::vector<std::uint8_t> drawnByte(GdiFont* font, char byte) {
-    Surface surface(24, 16, prefill);
-    gdiSelectFont(surface.dc, font);
-    gdiTextOut(surface.dc, 2, 0, &byte, 1);
-    gdiSelectFont(surface.dc, nullptr);
-    return std::vector<std::uint8_t>(surface.pixels, surface.pixels + 24 * 16 * 4);
-}
-
-TEST_F(ArialTest, BytesAreReadAsWindows1252) {
-    // 0x80 to 0x9F: the five bytes the code page leaves undefined draw the face's missing glyph, like a
-    // control character; the other 27 are letters and signs of their own (euro, quotes, dashes, S caron...).
-    const std::vector<std::uint8_t> missing = drawnByte(font, '\x81');
-    EXPECT_EQ(drawnByte(font, '\x01'), missing);
-    for (int b = 0x80; b <= 0x9F; ++b) {
-        const bool undefined = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-        EXPECT_EQ(drawnByte(font, static_cast<char>(b)) == missing, undefined) << "byte 0x" << std::hex << b;
-    }
-    // Above them the bytes are Latin-1: accented letters as wide as their base letters.
-    EXPECT_EQ(measure(dc, "\xE9").width, measure(dc, "e").width);
-    EXPECT_EQ(measure(dc, "\xC9").width, measure(dc, "E").width);
-}
-
-TEST_F(ArialTest, BaselineLiesTheScaledWindowsAscentBelowTheTopOfTheCell) {
-    // usWinAscent 1854 of 2048 units at 14 pixels to the em: 12.7, so the baseline is row 13 of the cell
-    // and a capital's lowest row is 12; descenders go below it.
-    struct Case {
-        const char* text;
-        int y;
-        int lowestInk;
-    };
-    const Case cases[] = {{"H", 0, 12}, {"H", 5, 17}, {"x", 2, 14}, {"E", 8, 20}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " at y " << c.y);
-        Surface surface(16, 32, prefill);
-        gdiSelectFont(surface.dc, font);
-        gdiTextOut(surface.dc, 0, c.y, c.text, 1);
-        int lowest = -1;
-        for (int y = 0; y < surface.height; ++y) {
-            for (int x = 0; x < surface.width; ++x) {
-                if (!surface.is(x, y, prefill) && !surface.is(x, y, white)) {
-                    lowest = y;
-                }
-            }
-        }
-        EXPECT_EQ(lowest, c.lowestInk);
-        gdiSelectFont(surface.dc, nullptr);
-    }
-    Surface surface(16, 16, prefill);
-    gdiSelectFont(surface.dc, font);
-    gdiTextOut(surface.dc, 0, 0, "g", 1);
-    bool descends = false;
-    for (int x = 0; x < surface.width; ++x) {
-        descends = descends || (!surface.is(x, 14, prefill) && !surface.is(x, 14, white));
-    }
-    EXPECT_TRUE(descends) << "g reaches below the baseline";
-    gdiSelectFont(surface.dc, nullptr);
-}
-
-TEST(FontSize, HeightsFollowGdi) {
+TEST(FontSize, AnUnselectedDcMeasuresInArialAtSixteen) {
     GdiDc* dc = gdiCreateMemoryDc();
     GdiFont* cell16 = makeArial(canvasFontHeight);
-    GdiFont* em14 = makeArial(-14);
-    GdiFont* byDefault = makeArial(0);
-    GdiFont* cell32 = makeArial(32);
     const std::string text = "Player 3: 99999";
-
+    const TextSize unselected = measure(dc, text);
     gdiSelectFont(dc, cell16);
     const TextSize at16 = measure(dc, text);
-    gdiSelectFont(dc, em14);
-    const TextSize atEm14 = measure(dc, text);
-    gdiSelectFont(dc, byDefault);
-    const TextSize atDefault = measure(dc, text);
-    gdiSelectFont(dc, cell32);
-    const TextSize at32 = measure(dc, text);
-    gdiSelectFont(dc, nullptr);
-    const TextSize unselected = measure(dc, text);
-
-    EXPECT_EQ(at16.height, 16);
-    EXPECT_EQ(atEm14.width, at16.width) << "a 16-pixel cell is 14 pixels to the em";
-    EXPECT_EQ(atEm14.height, 16);
-    EXPECT_EQ(atDefault.width, at16.width);
-    EXPECT_EQ(atDefault.height, 16);
-    EXPECT_LE(at32.height, 32);
-    EXPECT_GE(at32.height, 30);
-    EXPECT_GT(at32.width, at16.width * 3 / 2);
-    EXPECT_EQ(unselected.width, at16.width) << "a dc without a font uses Arial at 16";
+    EXPECT_EQ(unselected.width, at16.width);
     EXPECT_EQ(unselected.height, 16);
-
     gdiDeleteDc(dc);
-    for (GdiFont* font : {cell16, em14, byDefault, cell32}) {
-        gdiDeleteFont(font);
-    }
-}
-
-TEST(FontSize, BoldIsWiderThanRegular) {
-    GdiDc* dc = gdiCreateMemoryDc();
-    GdiFont* regular = makeArial(canvasFontHeight, 400);
-    GdiFont* bold = makeArial(canvasFontHeight, 700);
-    gdiSelectFont(dc, regular);
-    const int regularWidth = measure(dc, "And the winner is").width;
-    gdiSelectFont(dc, bold);
-    EXPECT_GT(measure(dc, "And the winner is").width, regularWidth);
-    gdiDeleteDc(dc);
-    gdiDeleteFont(regular);
-    gdiDeleteFont(bold);
-}
-
-TEST(FontFallback, AnUnknownOrMissingFaceNameStillGivesText) {
-    for (const char* face : {"No Such Face At All 1234", "", static_cast<const char*>(nullptr)}) {
-        GdiDc* dc = gdiCreateMemoryDc();
-        GdiFont* font = makeArial(canvasFontHeight, 0, face);
-        gdiSelectFont(dc, font);
-        const TextSize size = measure(dc, "Player 1: 0");
-        EXPECT_GT(size.width, 20) << (face ? face : "(null)");
-        EXPECT_GT(size.height, 10) << (face ? face : "(null)");
-        EXPECT_LE(size.height, 16) << (face ? face : "(null)");
-        gdiDeleteDc(dc);
-        gdiDeleteFont(font);
-    }
+    gdiDeleteFont(cell16);
 }
 
 // Fontconfig and a child process: Linux only, not the browser build of these tests.
@@ -402,7 +180,7 @@ enum class Kind { Background, Full, Blend, Other };
 
 // Where a pixel lies between the background (white) and the full text colour.
 Kind kindOf(const std::uint8_t* pixel, std::array<std::uint8_t, 4> full) {
-    if (std::memcmp(pixel, white.data(), 4) == 0) {
+    if (std::memcmp(pixel, whiteCell.data(), 4) == 0) {
         return Kind::Background;
     }
     if (std::memcmp(pixel, full.data(), 4) == 0) {
@@ -429,7 +207,8 @@ Kind kindOf(const std::uint8_t* pixel, std::array<std::uint8_t, 4> full) {
     return t > 0 && t < 1 ? Kind::Blend : Kind::Other;
 }
 
-TEST(TextOut, PaintsTheCellWhiteAndTheGlyphsInTheTextColourAsBlueGreenRedZero) {
+// GDI under Wine draws whole pixels; this layer blends every glyph's edges between the colour and white.
+TEST(TextOut, GlyphEdgesAreSmoothed) {
     struct Case {
         std::uint32_t colorRef;
         std::array<std::uint8_t, 4> full;
@@ -451,22 +230,13 @@ TEST(TextOut, PaintsTheCellWhiteAndTheGlyphsInTheTextColourAsBlueGreenRedZero) {
         const int top = 2;
         gdiTextOut(surface.dc, left, top, text.data(), static_cast<int>(text.size()));
 
-        int counts[4] = {};
-        for (int y = 0; y < surface.height; ++y) {
-            for (int x = 0; x < surface.width; ++x) {
-                const bool inCell = x >= left && x < left + size.width && y >= top && y < top + size.height;
-                if (!inCell) {
-                    ASSERT_TRUE(surface.is(x, y, prefill)) << "outside the cell at " << x << "," << y;
-                    continue;
-                }
-                const Kind kind = kindOf(surface.at(x, y), c.full);
-                ASSERT_NE(kind, Kind::Other) << std::hex << c.colorRef << " at " << std::dec << x << "," << y;
-                ++counts[static_cast<int>(kind)];
+        int blends = 0;
+        for (int y = top; y < top + size.height; ++y) {
+            for (int x = left; x < left + size.width; ++x) {
+                blends += kindOf(surface.at(x, y), c.full) == Kind::Blend;
             }
         }
-        EXPECT_GT(counts[static_cast<int>(Kind::Background)], size.width * size.height / 2);
-        EXPECT_GT(counts[static_cast<int>(Kind::Full)], 20) << std::hex << c.colorRef;
-        EXPECT_GT(counts[static_cast<int>(Kind::Blend)], 20) << std::hex << c.colorRef;
+        EXPECT_GT(blends, 20) << std::hex << c.colorRef;
         gdiSelectFont(surface.dc, nullptr);
     }
     gdiDeleteFont(font);
@@ -492,33 +262,13 @@ TEST(TextOut, AFreshDeviceContextDrawsBlackInTheDefaultFont) {
     gdiDeleteFont(font);
 }
 
-// The first row in memory is the bottom row of the image.
-TEST(TextOut, RowsAreBottomUpInMemory) {
-    struct Case {
-        int y;
-        int firstChangedRow; // in memory order
-        int lastChangedRow;
-    };
-    const Case cases[] = {{0, 16, 31}, {16, 0, 15}, {8, 8, 23}};
-    for (const Case& c : cases) {
-        Surface surface(32, 32, prefill);
-        gdiTextOut(surface.dc, 0, c.y, "H", 1);
-        for (int row = 0; row < 32; ++row) {
-            const bool changed = std::memcmp(surface.pixels + row * 32 * 4, prefill.data(), 4) != 0;
-            EXPECT_EQ(changed, row >= c.firstChangedRow && row <= c.lastChangedRow)
-                << "y " << c.y << " memory row " << row;
-        }
-    }
-}
-
-TEST(TextOut, IsClippedToTheBitmap) {
+// GDI's own coordinates end at 2^27; this layer clips whatever a 32-bit position gives.
+TEST(TextOut, IsClippedAtTheFarthestCoordinates) {
     struct Case {
         int x;
         int y;
     };
-    const Case cases[] = {{-5, 0},          {0, -8},         {20, 0},         {0, 10},
-                          {-40, -40},       {100, 100},      {-3, 30},        {2147483000, 0},
-                          {-2147483000, 0}, {0, 2147483000}, {0, -2147483000}};
+    const Case cases[] = {{2147483000, 0}, {-2147483000, 0}, {0, 2147483000}, {0, -2147483000}, {-3, 30}};
     const std::string text = "Wg|";
     for (const Case& c : cases) {
         Surface surface(24, 16, prefill);
@@ -552,7 +302,7 @@ std::vector<int> inkRuns(const Surface& surface) {
     for (int x = 0; x < surface.width; ++x) {
         bool ink = false;
         for (int y = 0; y < surface.height; ++y) {
-            ink = ink || (!surface.is(x, y, prefill) && !surface.is(x, y, white));
+            ink = ink || (!surface.is(x, y, prefill) && !surface.is(x, y, whiteCell));
         }
         if (ink && !inInk) {
             starts.push_back(x);
@@ -562,6 +312,8 @@ std::vector<int> inkRuns(const Surface& surface) {
     return starts;
 }
 
+// Wine's GDI spreads justification over the font's break character, which it takes to be '!' for
+// Liberation Sans; the layout's Justify, which the game never uses, needs it over the spaces.
 TEST(TextOut, JustificationSpreadsTheExtraPixelsOverTheSpaces) {
     struct Case {
         int extra;
@@ -615,33 +367,6 @@ TEST(TextOut, JustificationStaysUntilCancelled) {
     }
 }
 
-TEST(TextOut, EveryByteValueMeasuresAndDraws) {
-    GdiFont* font = makeArial(canvasFontHeight);
-    Surface surface(64, 16, prefill);
-    gdiSelectFont(surface.dc, font);
-    gdiSetTextColor(surface.dc, 0x0000FF);
-    for (int b = 0; b < 256; ++b) {
-        // Exactly one byte, no terminator behind it.
-        std::vector<char> one = {static_cast<char>(b)};
-        TextSize size{-1, -1};
-        ASSERT_TRUE(gdiGetTextExtent(surface.dc, one.data(), 1, &size)) << b;
-        EXPECT_EQ(size.height, canvasFontHeight) << b;
-        EXPECT_EQ(size.width == 0, b == 0) << "byte " << b;
-        gdiTextOut(surface.dc, 2, 0, one.data(), 1);
-    }
-    std::vector<char> all;
-    for (int b = 1; b < 256; ++b) {
-        all.push_back(static_cast<char>(b));
-    }
-    TextSize size{};
-    ASSERT_TRUE(gdiGetTextExtent(surface.dc, all.data(), static_cast<int>(all.size()), &size));
-    EXPECT_GT(size.width, 255 * 2);
-    gdiSetTextJustification(surface.dc, 1000, 3);
-    gdiTextOut(surface.dc, -30, 0, all.data(), static_cast<int>(all.size()));
-    gdiSelectFont(surface.dc, nullptr);
-    gdiDeleteFont(font);
-}
-
 TEST(TextOut, WithoutABitmapOnlyMeasuresAndWithoutADcIsRefused) {
     GdiDc* dc = gdiCreateMemoryDc();
     gdiTextOut(dc, 0, 0, "abc", 3);
@@ -650,6 +375,74 @@ TEST(TextOut, WithoutABitmapOnlyMeasuresAndWithoutADcIsRefused) {
     EXPECT_TRUE(gdiGetTextExtent(dc, "abc", 3, &size));
     EXPECT_GT(size.width, 0);
     gdiDeleteDc(dc);
+}
+
+// ---- pictures ----
+
+// The picture is 2 x 2: top row red, green; bottom row blue, white. Source rectangles in halves of its
+// HIMETRIC size, y upwards from its bottom edge; expected rows from the top, '.' left untouched. OLE
+// under Wine draws these otherwise (an upward source one row lower), and the canvases never ask for them.
+TEST(PictureDecoder, RenderTakesSourceRectanglesOffThePictureAndUpsideDown) {
+    struct Case {
+        const char* name;
+        int x, y, width, height;
+        int sourceX, sourceY, sourceWidth, sourceHeight;
+        std::array<const char*, 4> expectedRows;
+    };
+    const Case cases[] = {
+        {"upside down from the bottom edge", 0, 0, 2, 2, 0, 0, 2, 2, {"BW..", "RG..", "....", "...."}},
+        {"source reaching above the top", 0, 0, 4, 4, 0, 4, 2, -4, {"....", "....", "RRGG", "BBWW"}},
+        {"source reaching below the bottom", 0, 0, 4, 4, 0, 2, 2, -4, {"RRGG", "BBWW", "....", "...."}},
+        {"source reaching past the right", 0, 0, 4, 2, 0, 2, 4, -2, {"RG..", "BW..", "....", "...."}},
+        {"source starting left of the picture", 0, 0, 4, 2, -2, 2, 4, -2, {"..RG", "..BW", "....", "...."}},
+        {"far outside", -1000000, 2000000000, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...."}},
+    };
+    const Bytes file = makeBmpOf(2, 2, {red, green, blue, white});
+    Picture* picture = pictureLoad(file.data(), file.size());
+    ASSERT_NE(picture, nullptr);
+    std::int32_t hw = 0, hh = 0;
+    pictureGetSize(picture, &hw, &hh);
+    GdiDc* dc = gdiCreateMemoryDc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t* bits = nullptr;
+        GdiBitmap* bitmap = gdiCreateDibSection(dc, 4, 4, &bits);
+        ASSERT_NE(bitmap, nullptr);
+        GdiBitmap* previous = gdiSelectBitmap(dc, bitmap);
+        EXPECT_TRUE(pictureRender(picture, dc, c.x, c.y, c.width, c.height, c.sourceX * hw / 2,
+                                  c.sourceY * hh / 2, c.sourceWidth * hw / 2, c.sourceHeight * hh / 2));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const std::uint8_t* p = bits + ((3 - y) * 4 + x) * 4;
+                std::array<std::uint8_t, 4> expected{};
+                for (const auto& [letter, colour] : {std::pair{'R', red}, std::pair{'G', green},
+                                                     std::pair{'B', blue}, std::pair{'W', white}}) {
+                    if (c.expectedRows[y][x] == letter) {
+                        expected = {colour.b, colour.g, colour.r, 0};
+                    }
+                }
+                EXPECT_EQ((std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]}), expected)
+                    << "x " << x << ", y " << y << " from the top";
+            }
+        }
+        gdiSelectBitmap(dc, previous);
+        gdiDeleteBitmap(bitmap);
+    }
+    EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh)) << "no bitmap selected";
+    gdiDeleteDc(dc);
+    pictureRelease(picture);
+}
+
+// The BMP and JPEG readers refuse every broken file outright, where OLE takes many of them.
+TEST(PictureDecoder, RefusesEveryMalformedFile) {
+    const Bytes jpeg = readFile(PLOVEN_SOURCE_DIR "/resources/instructions.jpg");
+    ASSERT_EQ(jpeg.size(), 34418u);
+    for (const MalformedPicture& c : malformedPictures(jpeg)) {
+        SCOPED_TRACE(c.name);
+        Picture* picture = pictureLoad(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(picture, nullptr);
+        pictureRelease(picture);
+    }
 }
 
 } // namespace

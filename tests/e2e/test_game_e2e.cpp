@@ -1,6 +1,7 @@
 // End-to-end runs of the real game binary under Xvfb: screens, a scripted match, exit statuses, the toggle
 // signal, minimising, system keys, the refused mode switch with and without a window manager, and a window
 // or display taken away, each checked on the pixels of the game window or the process's end.
+#include "game_screens.h"
 #include "x_harness.h"
 
 #include <X11/keysym.h>
@@ -12,150 +13,10 @@
 
 namespace {
 
-constexpr const char* gameTitle = "Ploven - A Game by Varlo (Quorvel)";
-constexpr const char* fittingScreen = "640x480x24";
-constexpr const char* largerScreen = "1024x768x24";
-constexpr int appearTimeoutMs = 10000;
-constexpr int screenTimeoutMs = 5000;
-constexpr int exitTimeoutMs = 5000;
+constexpr int withoutDisplayExitMs = 5000;
 
-// A rectangle of the game's screen space, lower-left inclusive, upper-right exclusive.
-struct Rect {
-    int x0;
-    int y0;
-    int x1;
-    int y1;
-    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-};
-
-constexpr Rect titleCard{192, 176, 448, 304};
-constexpr Rect instructionsCard{64, 112, 576, 368};
-constexpr Rect gameOverCaption{192, 208, 448, 272};
-constexpr Rect winnerBanner{192, 192, 448, 208};
-
-Rect scoreLabel(int player) {
-    return {120 + 128 * (player - 1), 0, 248 + 128 * (player - 1), 16};
-}
-
-constexpr Rgb blockColor[4] = {{255, 255, 255}, {255, 0, 0}, {0, 204, 0}, {0, 0, 153}};
-constexpr int colorTolerance = 4;
-
-bool near(Rgb pixel, Rgb expected) {
-    return std::abs(pixel.r - expected.r) <= colorTolerance &&
-           std::abs(pixel.g - expected.g) <= colorTolerance &&
-           std::abs(pixel.b - expected.b) <= colorTolerance;
-}
-
-bool isWhite(Rgb pixel) {
-    return pixel.r >= 245 && pixel.g >= 245 && pixel.b >= 245;
-}
-bool isDark(Rgb pixel) {
-    return pixel.r < 60 && pixel.g < 60 && pixel.b < 60;
-}
-
-// Text in a player's hue at full intensity: that channel strong, the other two weak.
-bool inPlayerHue(Rgb pixel, int player) {
-    int channel[3] = {pixel.r, pixel.g, pixel.b};
-    for (int i = 0; i < 3; ++i) {
-        bool strong = channel[i] >= 200;
-        bool weak = channel[i] <= 80;
-        if (i == player - 1 ? !strong : !weak) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool regionHasHue(const Frame& frame, Rect rect, int player) {
-    for (int y = rect.y0; y < rect.y1; ++y) {
-        for (int x = rect.x0; x < rect.x1; ++x) {
-            if (inPlayerHue(frame.at(x, y), player)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool regionHas(const Frame& frame, Rect rect, bool (*test)(Rgb)) {
-    for (int y = rect.y0; y < rect.y1; ++y) {
-        for (int x = rect.x0; x < rect.x1; ++x) {
-            if (test(frame.at(x, y))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-std::vector<std::uint32_t> regionPixels(const Frame& frame, Rect rect) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = rect.y0; y < rect.y1; ++y) {
-        for (int x = rect.x0; x < rect.x1; ++x) {
-            Rgb p = frame.at(x, y);
-            pixels.push_back(static_cast<std::uint32_t>((p.r << 16) | (p.g << 8) | p.b));
-        }
-    }
-    return pixels;
-}
-
-// A card screen: something drawn inside the card and nothing at all outside it.
-bool onlyCardShown(const Frame& frame, Rect card) {
-    bool drawnInside = false;
-    for (int y = 0; y < screenHeight; ++y) {
-        for (int x = 0; x < screenWidth; ++x) {
-            bool white = isWhite(frame.at(x, y));
-            if (card.contains(x, y)) {
-                drawnInside = drawnInside || !white;
-            } else if (!white) {
-                return false;
-            }
-        }
-    }
-    return drawnInside;
-}
-
-// The centre of the board cell in row r (0 at the top) and column c.
-bool cellHolds(const Frame& frame, int row, int column, int player) {
-    return near(frame.at(140 + 40 * column, 420 - 40 * row), blockColor[player]);
-}
-
-// The arrow's stem at x = 140 + 40 * column lights one of the two pixel columns beside that line.
-bool arrowAt(const Frame& frame, int column, int player) {
-    int x = 140 + 40 * column;
-    for (int y = 454; y <= 466; ++y) {
-        if (!near(frame.at(x - 1, y), blockColor[player]) && !near(frame.at(x, y), blockColor[player])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The grid's outer lines, and every cell empty.
-bool emptyBoardShown(const Frame& frame) {
-    for (int k = 0; k <= 10; ++k) {
-        int line = 120 + 40 * k;
-        if (!isDark(frame.at(line - 1, 300)) && !isDark(frame.at(line, 300))) {
-            return false;
-        }
-    }
-    for (int row = 0; row < 10; ++row) {
-        for (int column = 0; column < 10; ++column) {
-            if (!cellHolds(frame, row, column, 0)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-class GameUnderX : public ::testing::Test {
+class GameUnderX : public GameScreens {
   protected:
-    XServer server;
-    GameRun run;
-    // The window that has the keyboard focus and whose frames must see each key.
-    Window gameWindow = 0;
-
     void TearDown() override {
         killGame(run);
         stopXServer(server);
@@ -164,83 +25,6 @@ class GameUnderX : public ::testing::Test {
     bool launch(const char* geometry, const char* disabledExtension = nullptr) {
         return startXServer(geometry, server, disabledExtension) && startGame(PLOVEN_BINARY, &server, run);
     }
-
-    // The game window that is not `previous`, given the keyboard focus; 0 when none appears.
-    Window awaitGameWindow(Window previous = 0) {
-        Window window = 0;
-        waitUntil(
-            [&] {
-                window = findWindow(server.display, gameTitle);
-                return window != 0 && window != previous;
-            },
-            appearTimeoutMs);
-        if (window == previous) {
-            return 0;
-        }
-        focusWindow(server.display, window);
-        gameWindow = window;
-        return window;
-    }
-
-    bool awaitScreen(Window window, const std::function<bool(const Frame&)>& shown, Frame* last = nullptr) {
-        Frame frame;
-        bool seen = waitUntil([&] { return captureFrame(server.display, window, frame) && shown(frame); },
-                              screenTimeoutMs);
-        if (last != nullptr) {
-            *last = frame;
-        }
-        return seen;
-    }
-
-    bool dismissErrorBox() {
-        Window box = 0;
-        if (!waitUntil([&] { return (box = findWindow(server.display, "Error")) != 0; }, appearTimeoutMs)) {
-            return false;
-        }
-        // The box stands alone: the game window does not exist while it is shown.
-        if (findWindow(server.display, gameTitle) != 0) {
-            return false;
-        }
-        focusWindow(server.display, box);
-        tapKey(server.display, XK_Return);
-        return waitUntil([&] { return findWindow(server.display, "Error") == 0; }, screenTimeoutMs);
-    }
-
-    void press(unsigned long keysym) { tapKey(server.display, keysym, gameWindow); }
-
-    int awaitExit() {
-        int status = -1;
-        EXPECT_TRUE(waitForExit(run, exitTimeoutMs, status)) << "the game did not end";
-        return status;
-    }
-};
-
-bool titleShown(const Frame& frame) {
-    return onlyCardShown(frame, titleCard);
-}
-// The title card lies inside the instructions card's rectangle, so the title alone must not pass.
-bool instructionsShown(const Frame& frame) {
-    return onlyCardShown(frame, instructionsCard) && !titleShown(frame);
-}
-
-struct MatchStep {
-    unsigned long key;
-    int cursorColumn;
-    int arrowPlayer;
-    // The cell that the step fills, or row -1 for a move.
-    int row;
-    int column;
-    int player;
-};
-
-// Players 1 and 3 alternate in column 9, so neither ever holds four in a row; player 2 stacks column 0.
-constexpr MatchStep openingSteps[] = {
-    {XK_Left, 9, 1, -1, 0, 0},  {XK_space, 9, 2, 9, 9, 1},  {XK_Right, 0, 2, -1, 0, 0},
-    {XK_space, 0, 3, 9, 0, 2},  {XK_Left, 9, 3, -1, 0, 0},  {XK_space, 9, 1, 8, 9, 3},
-    {XK_space, 9, 2, 7, 9, 1},  {XK_Right, 0, 2, -1, 0, 0}, {XK_space, 0, 3, 8, 0, 2},
-    {XK_Left, 9, 3, -1, 0, 0},  {XK_space, 9, 1, 6, 9, 3},  {XK_space, 9, 2, 5, 9, 1},
-    {XK_Right, 0, 2, -1, 0, 0}, {XK_space, 0, 3, 7, 0, 2},  {XK_Left, 9, 3, -1, 0, 0},
-    {XK_space, 9, 1, 4, 9, 3},  {XK_space, 9, 2, 3, 9, 1},  {XK_Right, 0, 2, -1, 0, 0},
 };
 
 TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
@@ -248,97 +32,7 @@ TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
     Window window = awaitGameWindow();
     ASSERT_NE(window, 0u);
 
-    ASSERT_TRUE(awaitScreen(window, titleShown)) << "title card";
-    press(XK_space);
-    ASSERT_TRUE(awaitScreen(window, instructionsShown)) << "instructions card";
-    press(XK_space);
-    Frame start;
-    ASSERT_TRUE(awaitScreen(
-        window, [](const Frame& f) { return emptyBoardShown(f) && arrowAt(f, 0, 1); }, &start))
-        << "empty board with player 1's arrow over column 0";
-    for (int player = 1; player <= 3; ++player) {
-        EXPECT_TRUE(regionHasHue(start, scoreLabel(player), player)) << "label of player " << player;
-    }
-
-    for (const MatchStep& step : openingSteps) {
-        press(step.key);
-        ASSERT_TRUE(awaitScreen(window,
-                                [&](const Frame& f) {
-                                    return arrowAt(f, step.cursorColumn, step.arrowPlayer) &&
-                                           (step.row < 0 || cellHolds(f, step.row, step.column, step.player));
-                                }))
-            << "after the step to column " << step.cursorColumn << " row " << step.row;
-    }
-    Frame beforeScoring;
-    ASSERT_TRUE(captureFrame(server.display, window, beforeScoring));
-    for (int player = 1; player <= 3; ++player) {
-        EXPECT_EQ(regionPixels(beforeScoring, scoreLabel(player)), regionPixels(start, scoreLabel(player)))
-            << "no score yet, label of player " << player;
-    }
-
-    // Player 2's fourth block in column 0 completes a group of four: 4 x (4 - 3) points.
-    press(XK_space);
-    Frame scored;
-    ASSERT_TRUE(awaitScreen(
-        window,
-        [&](const Frame& f) {
-            return regionPixels(f, scoreLabel(2)) != regionPixels(start, scoreLabel(2)) && arrowAt(f, 0, 3);
-        },
-        &scored))
-        << "player 2's label changes and the turn passes to player 3";
-    EXPECT_TRUE(regionHasHue(scored, scoreLabel(2), 2));
-    EXPECT_EQ(regionPixels(scored, scoreLabel(1)), regionPixels(start, scoreLabel(1)));
-    EXPECT_EQ(regionPixels(scored, scoreLabel(3)), regionPixels(start, scoreLabel(3)));
-
-    auto groupShown = [](const Frame& f) {
-        bool all = true;
-        for (int row = 6; row <= 9; ++row) {
-            all = all && cellHolds(f, row, 0, 2);
-        }
-        return all;
-    };
-    auto groupHidden = [](const Frame& f) {
-        bool all = true;
-        for (int row = 6; row <= 9; ++row) {
-            all = all && cellHolds(f, row, 0, 0);
-        }
-        return all && cellHolds(f, 9, 9, 1);
-    };
-    // On, off and on again: a group that merely vanished, or never went off, fails here.
-    EXPECT_TRUE(awaitScreen(window, groupShown)) << "the group blinks on";
-    EXPECT_TRUE(awaitScreen(window, groupHidden)) << "the group blinks off";
-    EXPECT_TRUE(awaitScreen(window, groupShown)) << "the group blinks on again";
-
-    // Keys do nothing while the group blinks; once it is gone player 3 can move again.
-    Frame afterBlink;
-    bool moved = waitUntil(
-        [&] {
-            press(XK_Left);
-            return captureFrame(server.display, window, afterBlink) && arrowAt(afterBlink, 9, 3);
-        },
-        screenTimeoutMs);
-    ASSERT_TRUE(moved) << "the blink phase ends";
-    EXPECT_TRUE(groupHidden(afterBlink)) << "the group is gone";
-    const int column9[] = {1, 3, 1, 3, 1, 3, 1};
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_TRUE(cellHolds(afterBlink, 9 - i, 9, column9[i])) << "column 9, row " << 9 - i;
-    }
-
-    press(XK_Escape);
-    Frame over;
-    ASSERT_TRUE(awaitScreen(
-        window,
-        [](const Frame& f) {
-            return regionHas(f, gameOverCaption, isDark) && regionHasHue(f, winnerBanner, 2);
-        },
-        &over))
-        << "GAME OVER with player 2 announced";
-    EXPECT_FALSE(regionHasHue(over, winnerBanner, 1));
-    EXPECT_FALSE(regionHasHue(over, winnerBanner, 3));
-    EXPECT_TRUE(cellHolds(over, 9, 9, 1)) << "the board stays under the caption";
-
-    press(XK_Escape);
-    ASSERT_TRUE(awaitScreen(window, titleShown)) << "back on the title";
+    ASSERT_NO_FATAL_FAILURE(playScriptedMatch(window));
     press(XK_Escape);
     EXPECT_EQ(awaitExit(), 1);
     EXPECT_EQ(readStandardError(run), "");
@@ -583,7 +277,7 @@ TEST(GameWithoutDisplay, RefusedRegistrationReportsBothMessagesWithStatus255) {
     GameRun run;
     ASSERT_TRUE(startGame(PLOVEN_BINARY, nullptr, run));
     int status = -1;
-    ASSERT_TRUE(waitForExit(run, exitTimeoutMs, status));
+    ASSERT_TRUE(waitForExit(run, withoutDisplayExitMs, status));
     std::string errors = readStandardError(run);
     killGame(run);
     EXPECT_EQ(status, 255);

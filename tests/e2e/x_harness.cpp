@@ -161,6 +161,10 @@ std::string displayName(const XServer& server) {
 }
 
 bool startGame(const char* binary, const XServer* server, GameRun& run) {
+    return startGameCommand({binary}, server, run);
+}
+
+bool startGameCommand(const std::vector<std::string>& command, const XServer* server, GameRun& run) {
     char dirTemplate[] = "/tmp/ploven-e2e-XXXXXX";
     if (mkdtemp(dirTemplate) == nullptr) {
         return false;
@@ -185,7 +189,12 @@ bool startGame(const char* binary, const XServer* server, GameRun& run) {
         } else {
             unsetenv("DISPLAY");
         }
-        execl(binary, binary, static_cast<char*>(nullptr));
+        std::vector<char*> arguments;
+        for (const std::string& argument : command) {
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        }
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
         _exit(127);
     }
     run.pid = pid;

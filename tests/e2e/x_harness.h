@@ -33,6 +33,8 @@ struct GameRun {
 
 // Starts the game binary in a fresh working directory; with no server, no display is reachable.
 bool startGame(const char* binary, const XServer* server, GameRun& run);
+// The same for a command with its arguments, such as a loader and the program it runs.
+bool startGameCommand(const std::vector<std::string>& command, const XServer* server, GameRun& run);
 // True once the game ended within the time; status is the exit status, or 128 + signal.
 bool waitForExit(GameRun& run, int timeoutMs, int& status);
 void killGame(GameRun& run);

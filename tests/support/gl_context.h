@@ -1,4 +1,5 @@
-// Offscreen OpenGL for the drawing tests: a Mesa software context with no display, and pixel read-back.
+// Offscreen OpenGL for the drawing tests: a Mesa software context (EGL with no display on Linux, WGL on a
+// hidden window under Windows), and pixel read-back.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,8 @@ struct Frame {
 // modelview matrix at identity, as the game window leaves them. Prints the reason to stderr when it fails.
 bool createOffscreenGl(int width, int height);
 void destroyOffscreenGl();
+// The size that the last createOffscreenGl gave the buffer.
+void offscreenGlSize(int* width, int* height);
 
 // x, y in window pixels from the bottom-left corner, which is also the game's screen space at 640 x 480.
 Rgb readPixel(int x, int y);

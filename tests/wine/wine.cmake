@@ -16,10 +16,31 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300 ENVI
                                             ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${PLOVEN_WINE_ENVIRONMENT}")
 
-# ploven_add_wine_test(name COMMAND command...): a test under Wine in the shared prefix. A command that is a
-# target of this build runs through Wine by itself; tests that need a screen start an Xvfb of their own.
+# One Xvfb screen for every test under Wine (screen.sh says why).
+set(PLOVEN_WINE_SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen.sh)
+set(PLOVEN_WINE_SCREEN_FILE ${CMAKE_BINARY_DIR}/wine-screen)
+add_test(NAME wine_screen_start COMMAND ${PLOVEN_WINE_SCREEN} start ${PLOVEN_WINE_SCREEN_FILE})
+add_test(NAME wine_screen_stop COMMAND ${PLOVEN_WINE_SCREEN} stop ${PLOVEN_WINE_SCREEN_FILE})
+set_tests_properties(wine_screen_start PROPERTIES FIXTURES_SETUP wine_screen TIMEOUT 60)
+set_tests_properties(wine_screen_stop PROPERTIES FIXTURES_CLEANUP wine_screen)
+
+# ploven_add_wine_test(name COMMAND command...): a test under Wine in the shared prefix, on the shared
+# screen. A command that is a target of this build runs through Wine.
 function(ploven_add_wine_test name)
-  add_test(NAME ${name} ${ARGN})
+  cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program ${PLOVEN_WINE} $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${PLOVEN_WINE_SCREEN} run ${PLOVEN_WINE_SCREEN_FILE} ${program} ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine;wine_screen" ENVIRONMENT
+                                          "${PLOVEN_WINE_ENVIRONMENT}")
+endfunction()
+
+# ploven_add_wine_screen_test(name geometry command...): a test under Wine on an Xvfb screen of the given
+# size (640x480x24, say), with a copy of the prefix, and so a Wine server, of its own (on_screen.sh).
+function(ploven_add_wine_screen_test name geometry)
+  add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/on_screen.sh ${geometry} ${ARGN})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${PLOVEN_WINE_ENVIRONMENT}"
-                                          ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+                                          TIMEOUT 300)
 endfunction()

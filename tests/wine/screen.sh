@@ -1,0 +1,35 @@
+#!/bin/sh
+# The one Xvfb screen that every test under Wine shares: Wine's desktop process belongs to the prefix's
+# server and stays on the display of the first program that needed it, so programs on screens of their own
+# would lose it when that screen ends.
+#   screen.sh start FILE      start the screen, FILE records its display number and process
+#   screen.sh stop FILE       stop it
+#   screen.sh run FILE cmd... run a command on it, with Mesa's software rasteriser
+set -eu
+action=$1
+file=$2
+shift 2
+case "$action" in
+start)
+    [ -f "$file" ] && kill "$(cut -d' ' -f2 "$file")" 2>/dev/null || true
+    rm -f "$file"
+    dir=$(mktemp -d)
+    mkfifo "$dir/display"
+    # Detached from the test's output, so that ctest does not wait for the server.
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" </dev/null >/dev/null 2>&1 &
+    server=$!
+    read -r number <"$dir/display"
+    rm -rf "$dir"
+    echo "$number $server" >"$file"
+    ;;
+stop)
+    [ -f "$file" ] && kill "$(cut -d' ' -f2 "$file")" 2>/dev/null || true
+    rm -f "$file"
+    ;;
+run)
+    DISPLAY=":$(cut -d' ' -f1 "$file")"
+    LIBGL_ALWAYS_SOFTWARE=1
+    export DISPLAY LIBGL_ALWAYS_SOFTWARE
+    exec "$@"
+    ;;
+esac
