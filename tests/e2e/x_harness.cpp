@@ -30,6 +30,7 @@ constexpr int serverStartTimeoutMs = 10000;
 constexpr int serverStopTimeoutMs = 5000;
 constexpr int keyHoldMs = 50;
 constexpr int pollIntervalMs = 5;
+constexpr int probeRemapPolls = 40;
 // A swap that reaches the server after a key event may come from a frame whose pump ran before it; by the
 // third such swap the game has pumped since.
 constexpr int framesToSeeAKey = 3;
@@ -295,6 +296,37 @@ Window findWindowUnder(Display* display, Window parentWindow, const char* name, 
     return found;
 }
 
+// Openbox names its check window before it handles map requests, and drops one that comes in between: the
+// window stays unmapped and unframed, and a message box waits for ever. The manager is ready once it frames a
+// probe window, which is mapped again now and then in case its first request was dropped.
+bool managesWindows(Display* display) {
+    Window root = DefaultRootWindow(display);
+    Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    int polls = 0;
+    bool framed = waitUntil(
+        [&] {
+            if (polls++ % probeRemapPolls == 0) {
+                XMapWindow(display, probe);
+                XSync(display, False);
+            }
+            Window rootOfProbe = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, probe, &rootOfProbe, &parent, &children, &count) == 0) {
+                return false;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            return parent != root;
+        },
+        serverStartTimeoutMs);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return framed;
+}
+
 } // namespace
 
 Window findWindow(Display* display, const char* name) {
@@ -317,7 +349,7 @@ bool startWindowManager(const XServer& server, pid_t& pid) {
     }
     // A running manager names its check window on the root.
     Atom check = XInternAtom(server.display, "_NET_SUPPORTING_WM_CHECK", False);
-    return waitUntil(
+    bool named = waitUntil(
         [&] {
             Atom type = None;
             int format = 0;
@@ -334,6 +366,7 @@ bool startWindowManager(const XServer& server, pid_t& pid) {
             return found;
         },
         serverStartTimeoutMs);
+    return named && managesWindows(server.display);
 }
 
 void stopWindowManager(pid_t& pid) {

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# check_windows_zip.sh BUILD VERSION ICON: makes the Windows zip with CPack, unpacks it and checks it as a
+# player gets it: ploven.exe, README.txt and LICENSE.txt with Windows line ends; the program's version and
+# icon resources; and the program, started from the unpacked folder under Wine, shows the title card and
+# ends with status 1 on Escape. Run by ctest on a 640 x 480 screen ($DISPLAY) with a Wine prefix of its own.
+set -euo pipefail
+build=$1
+version=$2
+icon=$3
+here=$(dirname "$0")
+
+work=$(mktemp -d)
+game=
+cleanUp() {
+  [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanUp EXIT
+
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+(cd "$build" && cpack -G ZIP -B "$work/zip" >/dev/null)
+zip=$work/zip/ploven-$version-windows.zip
+[ -f "$zip" ] || { echo "FAIL: cpack made no $(basename "$zip")"; exit 1; }
+mkdir "$work/player"
+(cd "$work/player" && cmake -E tar xf "$zip")
+folder=$work/player/ploven-$version-windows
+contents=$(cd "$work/player" && find . -type f | sort | tr '\n' ' ')
+expected="./ploven-$version-windows/LICENSE.txt ./ploven-$version-windows/README.txt ./ploven-$version-windows/ploven.exe "
+[ "$contents" = "$expected" ] || { echo "FAIL: the zip holds $contents, not $expected"; exit 1; }
+
+for text in README.txt LICENSE.txt; do
+  lines=$(grep -c '' "$folder/$text")
+  crlf=$(grep -c $'\r$' "$folder/$text" || true)
+  [ "$lines" -eq "$crlf" ] || fail "$text has $((lines - crlf)) of its $lines lines without a Windows line end"
+done
+for word in Space Left Right Escape 1025 "Ploven $version"; do
+  grep -qF -- "$word" "$folder/README.txt" || fail "README.txt does not mention $word"
+done
+grep -q 'MIT License' "$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+
+# The version strings as Explorer reads them, and the icon at the sizes of the project's .ico.
+versionInfo=$(wrestool -x --raw -t 16 "$folder/ploven.exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')
+for field in ProductName FileDescription ProductVersion FileVersion; do
+  grep -qx "$field" <<<"$versionInfo" || fail "the version resource has no $field"
+done
+grep -qx "$version" <<<"$versionInfo" || fail "the version resource does not carry $version"
+grep -qx Ploven <<<"$versionInfo" || fail "the version resource does not name Ploven"
+wrestool -x -t 14 "$folder/ploven.exe" >"$work/exe.ico" 2>/dev/null || true
+sizes() { icotool -l "$1" 2>/dev/null | sed -E 's/.*--width=([0-9]+) --height=([0-9]+).*/\1x\2/' | sort | tr '\n' ' '; }
+[ -n "$(sizes "$icon")" ] && [ "$(sizes "$work/exe.ico")" = "$(sizes "$icon")" ] ||
+  fail "the program's icon has the sizes '$(sizes "$work/exe.ico")', not those of $(basename "$icon"): $(sizes "$icon")"
+
+# Started from the unpacked folder as Explorer would.
+(cd "$folder" && exec wine ./ploven.exe) >"$work/game.log" 2>&1 &
+game=$!
+seen=false
+for _ in $(seq 60); do
+  kill -0 "$game" 2>/dev/null || break
+  if "$here/support/title_shown.sh" "$DISPLAY" "$work/screen.png"; then
+    seen=true
+    break
+  fi
+  sleep 0.5
+done
+if ! $seen; then
+  cat "$work/game.log"
+  echo "FAIL: the zip's program did not show its title card"
+  exit 1
+fi
+# Escape released on the title ends it with status 1; held a while so that a frame sees it down, and pressed
+# again while the game runs on.
+for _ in 1 2 3 4 5; do
+  xdotool keydown Escape sleep 0.5 keyup Escape
+  for _ in $(seq 20); do
+    kill -0 "$game" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
+if kill -0 "$game" 2>/dev/null; then
+  fail "the zip's program does not end on Escape"
+else
+  exitStatus=0
+  wait "$game" || exitStatus=$?
+  game=
+  [ "$exitStatus" -eq 1 ] || fail "Escape ended the zip's program with status $exitStatus, not 1"
+fi
+exit $status
