@@ -2,6 +2,7 @@
 // whole matches, minimising and restoring, the window one pixel high; after each load the game still draws
 // and answers, and its memory, descriptors, X resources and GL objects have not grown. PLOVEN_SOAK=full runs
 // every load at full size (scripts/soak); scripts/test runs the short one.
+#include "tests/e2e/game_screens.h"
 #include "tests/e2e/x_harness.h"
 #include "tests/soak/gl_counts.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +37,15 @@
 
 namespace {
 
-constexpr const char* gameTitle = "Ploven - A Game by Varlo (Quorvel)";
 // Generous: five other builds may share the machine.
 constexpr int appearTimeoutMs = 30000;
 constexpr int settleTimeoutMs = 30000;
 constexpr int exitTimeoutMs = 10000;
 // What "has not grown" allows of the resident size: allocator and driver pages come and go below this.
 constexpr long residentSlackKb = 1024;
+// Random keys may reach a drawing state for the first time after the warm-up; llvmpipe then compiles a
+// shader variant, about 1 MB once (seen with a cold shader cache), which a leak would exceed many times.
+constexpr long firstUseSlackKb = 2048;
 
 // How often a load is repeated, and after how many of those the holdings are first taken: what grows once
 // while caches fill is not a leak, what grows after is.
@@ -71,7 +75,7 @@ const SoakSize& soakSize() {
 // What the game holds, seen from outside it.
 struct Holdings {
     long residentKb = 0;
-    int descriptors = 0;
+    std::map<int, std::string> descriptors;
     std::map<std::string, int> xResources;
     long pixmapBytes = 0;
     long glContexts = 0;
@@ -90,17 +94,40 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
-int openDescriptors(pid_t pid) {
-    DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+// What each open descriptor of the process refers to, by number.
+std::map<int, std::string> openDescriptorsNow(pid_t pid) {
+    std::map<int, std::string> open;
+    std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
-        return -1;
+        return open;
     }
-    int count = 0;
     while (dirent* entry = readdir(dir)) {
-        count += entry->d_name[0] != '.' ? 1 : 0;
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        char target[PATH_MAX] = {};
+        ssize_t length = readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        open[std::atoi(entry->d_name)] =
+            length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "?";
     }
     closedir(dir);
-    return count;
+    return open;
+}
+
+// The descriptors once two looks 100 ms apart agree: under load one more than the game keeps was seen open
+// for a moment (10 against 9) while the game was otherwise at rest; what stays open is what counts.
+std::map<int, std::string> openDescriptors(pid_t pid) {
+    std::map<int, std::string> open = openDescriptorsNow(pid);
+    for (int look = 0; look < 50; ++look) {
+        usleep(100 * 1000);
+        std::map<int, std::string> again = openDescriptorsNow(pid);
+        if (again == open) {
+            break;
+        }
+        open = again;
+    }
+    return open;
 }
 
 std::string windowName(Display* display, Window window) {
@@ -184,50 +211,15 @@ bool xResourcesOf(Display* display, pid_t pid, Holdings& holdings) {
 }
 
 std::string describe(const Holdings& h) {
-    std::string text = "resident " + std::to_string(h.residentKb) + " kB, " + std::to_string(h.descriptors) +
-                       " descriptors, " + std::to_string(h.glContexts) + " GL contexts, " +
-                       std::to_string(h.glTextures) + " GL textures, " + std::to_string(h.gameWindows) +
-                       " game windows, pixmaps " + std::to_string(h.pixmapBytes) + " bytes, X:";
+    std::string text = "resident " + std::to_string(h.residentKb) + " kB, " +
+                       std::to_string(h.descriptors.size()) + " descriptors, " +
+                       std::to_string(h.glContexts) + " GL contexts, " + std::to_string(h.glTextures) +
+                       " GL textures, " + std::to_string(h.gameWindows) + " game windows, pixmaps " +
+                       std::to_string(h.pixmapBytes) + " bytes, X:";
     for (const auto& [type, count] : h.xResources) {
         text += " " + type + "=" + std::to_string(count);
     }
     return text;
-}
-
-// A rectangle of the game's screen space, lower-left inclusive, upper-right exclusive.
-struct Rect {
-    int x0;
-    int y0;
-    int x1;
-    int y1;
-    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
-};
-
-constexpr Rect titleCard{192, 176, 448, 304};
-constexpr Rect instructionsCard{64, 112, 576, 368};
-constexpr Rect gameOverCaption{192, 208, 448, 272};
-
-bool isWhite(Rgb pixel) {
-    return pixel.r >= 245 && pixel.g >= 245 && pixel.b >= 245;
-}
-bool isDark(Rgb pixel) {
-    return pixel.r < 60 && pixel.g < 60 && pixel.b < 60;
-}
-
-// A card screen: something drawn inside the card and nothing at all outside it.
-bool onlyCardShown(const Frame& frame, Rect card) {
-    bool drawnInside = false;
-    for (int y = 0; y < screenHeight; ++y) {
-        for (int x = 0; x < screenWidth; ++x) {
-            bool white = isWhite(frame.at(x, y));
-            if (card.contains(x, y)) {
-                drawnInside = drawnInside || !white;
-            } else if (!white) {
-                return false;
-            }
-        }
-    }
-    return drawnInside;
 }
 
 // The grid's outer vertical lines on either side of the board.
@@ -566,11 +558,12 @@ class GameSoak : public ::testing::Test {
     }
 };
 
-void expectNoGrowth(const char* load, const Holdings& before, const Holdings& after) {
+void expectNoGrowth(const char* load, const Holdings& before, const Holdings& after,
+                    long slackKb = residentSlackKb) {
     std::printf("%-22s before: %s\n%-22s after:  %s\n", load, describe(before).c_str(), "",
                 describe(after).c_str());
-    EXPECT_LE(after.residentKb - before.residentKb, residentSlackKb) << load << ": resident size";
-    EXPECT_EQ(after.descriptors, before.descriptors) << load << ": open descriptors";
+    EXPECT_LE(after.residentKb - before.residentKb, slackKb) << load << ": resident size";
+    EXPECT_EQ(after.descriptors, before.descriptors) << load << ": open descriptors (number and target)";
     EXPECT_EQ(after.xResources, before.xResources) << load << ": X resources";
     EXPECT_EQ(after.pixmapBytes, before.pixmapBytes) << load << ": pixmap bytes";
     EXPECT_EQ(after.glContexts, 1) << load << ": GL contexts";
@@ -686,7 +679,7 @@ TEST_F(GameSoak, RandomKeysOverWholeMatches) {
     std::printf("random keys: %d steps from seed %u after a warm-up of %d, %d matches started, %d ended\n",
                 load.count, seed, warmUpEvents, matchesStarted, matchesEnded);
     ASSERT_TRUE(settle());
-    expectNoGrowth("random keys", before, holdings());
+    expectNoGrowth("random keys", before, holdings(), firstUseSlackKb);
     expectAnswers();
 }
 
