@@ -5,6 +5,7 @@
 #include "render/gdi_linux_internal.h"
 #include "render/picture_decoder.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/text_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -175,37 +176,6 @@ TEST(FontFallbackDeathTest, WithoutAnyFaceTextIsEmptyButSafe) {
 #endif
 
 // ---- drawing ----
-
-enum class Kind { Background, Full, Blend, Other };
-
-// Where a pixel lies between the background (white) and the full text colour.
-Kind kindOf(const std::uint8_t* pixel, std::array<std::uint8_t, 4> full) {
-    if (std::memcmp(pixel, whiteCell.data(), 4) == 0) {
-        return Kind::Background;
-    }
-    if (std::memcmp(pixel, full.data(), 4) == 0) {
-        return Kind::Full;
-    }
-    if (pixel[3] != 0) {
-        return Kind::Other;
-    }
-    // On the line from white to the colour every channel has moved by the same fraction t.
-    double t = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (full[i] == 0xFF) {
-            if (pixel[i] != 0xFF) {
-                return Kind::Other;
-            }
-            continue;
-        }
-        const double moved = (255.0 - pixel[i]) / (255.0 - full[i]);
-        if (t >= 0 && std::abs(moved - t) > 0.02) {
-            return Kind::Other;
-        }
-        t = moved;
-    }
-    return t > 0 && t < 1 ? Kind::Blend : Kind::Other;
-}
 
 // GDI under Wine draws whole pixels; this layer blends every glyph's edges between the colour and white.
 TEST(TextOut, GlyphEdgesAreSmoothed) {
