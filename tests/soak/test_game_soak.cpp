@@ -175,7 +175,9 @@ bool clientOf(Display* display, pid_t pid, XID& client) {
     bool found = false;
     for (long i = 0; i < count && !found; ++i) {
         if (XResGetClientPid(&ids[i]) == pid) {
-            client = ids[i].spec.client;
+            // The value's first member names the client it answers for.
+            const auto& [answeredFor, length, value] = ids[i];
+            client = answeredFor.client;
             found = true;
         }
     }
