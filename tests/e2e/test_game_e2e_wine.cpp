@@ -8,10 +8,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,8 +19,6 @@ constexpr int wineAppearTimeoutMs = 30000;
 constexpr int wineScreenTimeoutMs = 10000;
 constexpr int wineExitTimeoutMs = 15000;
 constexpr int helperTimeoutMs = 30000;
-// Even as the foreground window, a new Wine window drops the keys of its first moments.
-constexpr int wineWindowSettleMs = 1000;
 
 constexpr const char* toggleMessage = "1025";
 constexpr const char* closeMessage = "16";
@@ -88,14 +84,13 @@ class GameUnderWine : public GameScreens {
         return startGameCommand({"wine", fromEnvironment("PLOVEN_EXE")}, &server, run);
     }
 
-    // The new game window, once it takes keys: Wine hands the keyboard only to the foreground window, which
-    // a new window becomes a moment after it shows, and a moment later still.
+    // The new game window, once Wine hands it the keyboard: Wine gives keys only to the foreground window,
+    // which a new window becomes a moment after it shows. Each key then waits until the game has read it.
     Window awaitWineWindow(Window previous = 0) {
         Window window = awaitGameWindow(previous);
         if (window != 0 && postToGame("active") != 0) {
             return 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(wineWindowSettleMs));
         return window;
     }
 

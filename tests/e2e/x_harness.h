@@ -52,9 +52,11 @@ void stopWindowManager(pid_t& pid);
 // The outer rectangle of a framed window, from the frame extents its manager gives it.
 bool frameGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
 void focusWindow(Display* display, Window window);
-// A press or a release. With a game window given, it returns once that window has drawn a few frames after
-// it, so that no frame sees a press and its release at once and drops the key, or has gone; false when the
-// frames did not come in time. Without one (a message box), it returns true after a fixed while.
+// A press or a release, to the window that has the keyboard focus. With a game window given, it returns once
+// the game has read the key (it answers a ping sent after it) and drawn a few frames since, so that no frame
+// sees a press and its release at once and drops the key, or once the window has gone; false when that did
+// not come in time. Without one (a message box, which acts on the key events themselves), it returns once
+// the server has sent the key on.
 bool sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy = 0);
 // Press, hold, release, each as sendKeyEvent; false when either went unseen.
 bool tapKey(Display* display, unsigned long keysym, Window seenBy = 0);
