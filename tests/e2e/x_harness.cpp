@@ -133,8 +133,7 @@ bool startXServer(const char* screenGeometry, XServer& server, const char* disab
         return false;
     }
     server.number = std::atoi(number.c_str());
-    XSetErrorHandler(ignoreXError);
-    server.display = XOpenDisplay(displayName(server).c_str());
+    server.display = connectTo(displayName(server));
     if (server.display == nullptr) {
         stopXServer(server);
         return false;
@@ -156,6 +155,11 @@ void stopXServer(XServer& server) {
         }
         server.pid = -1;
     }
+}
+
+Display* connectTo(const std::string& name) {
+    XSetErrorHandler(ignoreXError);
+    return XOpenDisplay(name.c_str());
 }
 
 std::string displayName(const XServer& server) {

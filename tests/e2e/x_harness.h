@@ -24,6 +24,9 @@ struct XServer {
 bool startXServer(const char* screenGeometry, XServer& server, const char* disabledExtension = nullptr);
 void stopXServer(XServer& server);
 std::string displayName(const XServer& server);
+// A connection to a display whose windows may vanish while it asks about them, without that ending the
+// program.
+Display* connectTo(const std::string& name);
 
 struct GameRun {
     pid_t pid = -1;
