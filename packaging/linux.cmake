@@ -75,11 +75,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fontconfig")
 
-# The source tarball: the tree without version control and build folders.
+# The source tarball: the tree without version control, build folders and CI's entry, which checks this
+# tarball against the clone's git (scripts/test-source).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ploven-${PROJECT_VERSION})
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git$" "/\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$"
-  "\\.swp$" "\\.png\\.tmp$")
+  "^${PROJECT_SOURCE_DIR}/\\.ci/" "\\.swp$" "\\.png\\.tmp$")
 # Written into CPack's configuration as they stand, so that the patterns need no second escaping.
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
