@@ -1,7 +1,7 @@
 // The process entry point on SDL2: the outer loop of windows, the event pump whose idle turns are the frames,
 // and the window procedure that turns events into key states, viewport changes and the end of a pass.
+#include "shell/frame.h"
 #include "shell/keymap_sdl.h"
-#include "shell/shell.h"
 #include "shell/window_sdl.h"
 
 #include "core/match.h"

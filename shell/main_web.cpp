@@ -6,7 +6,7 @@
 // whose GL context lives as long as the page, so the pass deletes the textures that the context's end
 // deletes elsewhere. Frames come at the display's rate, not unpaced, and stop while the page is hidden.
 // Escape on the title ends the run, and the page says so; a refused set-up is said on the page too.
-#include "shell/shell.h"
+#include "shell/frame.h"
 
 #include "core/match.h"
 #include "render/gl.h"

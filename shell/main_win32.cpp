@@ -1,6 +1,6 @@
 // The process entry point on Win32: the outer loop of windows and the message pump, whose WM_PAINT
 // messages are the frames.
-#include "shell/shell.h"
+#include "shell/frame.h"
 #include "shell/window_win32.h"
 
 #include "core/match.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/match.h"
-#include "shell/shell.h"
+#include "shell/frame.h"
 
 #include <SDL.h>
 

@@ -4,7 +4,7 @@
 
 #include "core/match.h"
 #include "render/win32_headers.h"
-#include "shell/shell.h"
+#include "shell/frame.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The pieces every platform's shell shares: the game window's starting description and the frame clock.
-#include "shell/shell.h"
+#include "shell/frame.h"
 
 #include <gtest/gtest.h>
 

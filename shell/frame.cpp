@@ -1,6 +1,6 @@
 // The frame step, the clock and the viewport that every platform's shell shares; its window procedure and
 // entry point call these.
-#include "shell.h"
+#include "shell/frame.h"
 
 #include "render/gl.h"
 #include "render/scene.h"
