@@ -51,8 +51,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError("no game window");
             return;
         }
-        runFrame(static_cast<float>(SDL_GetTicks()));
-        swapBuffers(window);
+        paintFrame(window);
         glFinish();
         state.PauseTiming();
         stopGame();
@@ -119,26 +118,25 @@ BENCHMARK(BM_ClearAndSwap)->UseRealTime();
 // then falls on the frame and its floor alike. The two come out as the counters "frame" and "floor".
 void drawFrames(benchmark::State& state, bool withUpdate) {
     using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> frameTime{0.0};
-    std::chrono::duration<double> floorTime{0.0};
+    std::chrono::duration<double> frameSpent{0.0};
+    std::chrono::duration<double> floorSpent{0.0};
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         swapBuffers(window);
         Clock::time_point cleared = Clock::now();
-        float now = static_cast<float>(SDL_GetTicks());
         if (withUpdate) {
-            runFrame(now);
+            runFrame();
         } else {
-            drawFrame(now);
+            drawFrame(frameTime());
         }
         swapBuffers(window);
         Clock::time_point drawn = Clock::now();
-        floorTime += cleared - start;
-        frameTime += drawn - cleared;
+        floorSpent += cleared - start;
+        frameSpent += drawn - cleared;
     }
-    state.counters["frame"] = benchmark::Counter(frameTime.count(), benchmark::Counter::kAvgIterations);
-    state.counters["floor"] = benchmark::Counter(floorTime.count(), benchmark::Counter::kAvgIterations);
+    state.counters["frame"] = benchmark::Counter(frameSpent.count(), benchmark::Counter::kAvgIterations);
+    state.counters["floor"] = benchmark::Counter(floorSpent.count(), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TitleFrame(benchmark::State& state) {
@@ -220,8 +218,7 @@ void BM_FullScreenToggle(benchmark::State& state) {
             state.SkipWithError("no game window");
             return;
         }
-        runFrame(static_cast<float>(SDL_GetTicks()));
-        swapBuffers(window);
+        paintFrame(window);
         glFinish();
     }
 }

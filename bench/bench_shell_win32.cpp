@@ -6,7 +6,7 @@
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/setup.h"
-#include "shell/window_win32.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +41,8 @@ double median(std::vector<double> values) {
 // the window is never validated, so a paint message means nothing else waits.
 void pumpUntilPaint() {
     MSG message;
-    while (PeekMessageA(&message, window.windowHandle, 0, 0, PM_REMOVE) && message.message != WM_PAINT) {
+    while (PeekMessageA(&message, window.handles.windowHandle, 0, 0, PM_REMOVE) &&
+           message.message != WM_PAINT) {
         DispatchMessageA(&message);
     }
 }
@@ -56,8 +57,7 @@ double startToFirstFrame() {
     if (!startGame()) {
         return -1.0;
     }
-    runFrame(millisecondsSince(startTick, GetTickCount()));
-    SwapBuffers(window.deviceContext);
+    paintFrame(window);
     glFinish();
     double elapsed = secondsNow() - start;
     destroyGameWindow(window);
@@ -117,9 +117,9 @@ double frameSeconds(Kind kind) {
         if (kind == Kind::ClearAndSwap) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
-            drawFrame(millisecondsSince(startTick, GetTickCount()));
+            drawFrame(frameTime());
         }
-        SwapBuffers(window.deviceContext);
+        swapBuffers(window);
         ++frames;
         elapsed = secondsNow() - start;
     }
@@ -129,7 +129,7 @@ double frameSeconds(Kind kind) {
 } // namespace
 
 int main() {
-    startTick = GetTickCount();
+    startClock();
     app = {GetModuleHandleA(nullptr), gameWindowClassName};
     if (!registerWindowClass(app, windowProc)) {
         return 1;
@@ -157,7 +157,7 @@ int main() {
         }
     }
     destroyGameWindow(window);
-    UnregisterClassA(app.className, app.instance);
+    unregisterWindowClass(app);
 
     std::printf("Start-up to the first frame: %.1f ms (median of %d)\n", median(starts) * 1e3, startRounds);
     double floor = median(rounds[0]);

@@ -1,9 +1,12 @@
-// The frame step, the clock and the viewport that every platform's shell shares; its window procedure and
-// entry point call these.
+// The loop's flags, the clock, the frame step and the viewport that every shell shares; the window
+// procedures, the application loop and the page's shell call these.
 #include "shell/frame.h"
 
+#include "core/match.h"
 #include "render/gl.h"
 #include "render/scene.h"
+
+ShellLoop shellLoop;
 
 namespace {
 
@@ -11,11 +14,16 @@ bool updating;
 
 } // namespace
 
-float millisecondsSince(std::uint32_t start, std::uint32_t ticks) {
-    return static_cast<float>(ticks - start);
+void startClock() {
+    shellLoop.startTick = tickCount();
 }
 
-void runFrame(float now) {
+float frameTime() {
+    return static_cast<float>(tickCount() - shellLoop.startTick);
+}
+
+void runFrame() {
+    const float now = frameTime();
     updating = true;
     updateFrame(now);
     updating = false;

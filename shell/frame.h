@@ -1,8 +1,7 @@
-// What every platform's shell shares: the game window's starting description, the frame step, the clock and
-// the viewport. The entry points, the shell tests and the shell benchmarks call these.
+// What every shell shares, the page's too: the game window's description, the loop's flags and its clock,
+// the frame step and the viewport. The application loop, the window procedures, the page's shell, the shell
+// tests and the benchmarks call these.
 #pragma once
-
-#include "core/match.h"
 
 #include <cstdint>
 
@@ -12,25 +11,27 @@ constexpr std::int32_t gameWindowWidth = 640;
 constexpr std::int32_t gameWindowHeight = 480;
 constexpr std::int32_t gameWindowColorBits = 32;
 
-// Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
-// full-screen. Each platform's records carry their own handles beside the same fields.
-template <typename Window, typename App> void describeGameWindow(Window& window, App& app, KeyTable& keys) {
-    window = Window{};
-    window.keys = &keys;
-    window.app = &app;
-    window.title = gameWindowTitle;
-    window.width = gameWindowWidth;
-    window.height = gameWindowHeight;
-    window.colorBits = gameWindowColorBits;
-    window.fullScreen = 1;
-}
+// The application loop's flags and the tick count its frame times count from: another pass follows the
+// current one while keepRunning is set, and fullScreenRequest is the mode it asks for.
+struct ShellLoop {
+    bool keepRunning;
+    bool fullScreenRequest;
+    std::uint32_t startTick;
+};
 
-// A tick count as the frame time: milliseconds since `start`, counted unsigned so that a counter that wraps
-// in between still gives the time elapsed.
-float millisecondsSince(std::uint32_t start, std::uint32_t ticks);
+extern ShellLoop shellLoop;
 
-// One frame at `now`: the match update, then the drawing with the same time. The caller presents it.
-void runFrame(float now);
+// The platform's millisecond tick counter; each platform's shell defines it.
+std::uint32_t tickCount();
+// Frame times count from now on.
+void startClock();
+// Milliseconds since the clock started, counted unsigned so that a counter that wraps in between still gives
+// the time elapsed.
+float frameTime();
+
+// One frame: the clock read once, then the match update and the drawing at that same time. The caller
+// presents it.
+void runFrame();
 // True while the match update of a frame runs, the one place where the game ends the process itself.
 bool frameUpdating();
 

@@ -174,6 +174,54 @@ TEST_F(GameUnderX, FramedWindowsUnderAWindowManager) {
     stopWindowManager(manager);
 }
 
+// A framed window sizes as the Windows frame does: its hints set no largest size, and once the manager
+// maximises it the scene stretches over the whole new client area.
+TEST_F(GameUnderX, AFramedWindowMaximisesAndTheSceneStretchesOverItsClient) {
+    ASSERT_TRUE(startXServer(largerScreen, server));
+    pid_t manager = -1;
+    ASSERT_TRUE(startWindowManager(server, manager));
+    ASSERT_TRUE(startGame(PLOVEN_BINARY, &server, run));
+    EXPECT_TRUE(dismissErrorBox()) << "\"Mode Switch Failed\" box";
+    Window refused = awaitGameWindow();
+    ASSERT_NE(refused, 0u);
+    kill(run.pid, SIGUSR1);
+    Window windowed = awaitGameWindow(refused);
+    ASSERT_NE(windowed, 0u);
+    ASSERT_TRUE(awaitScreen(windowed, titleShown));
+    int largestWidth = 0;
+    int largestHeight = 0;
+    EXPECT_FALSE(largestSizeHint(server.display, windowed, largestWidth, largestHeight))
+        << "held to at most " << largestWidth << " x " << largestHeight;
+
+    maximiseWindow(server.display, windowed);
+    Geometry client{};
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return windowGeometry(server.display, windowed, client.x, client.y, client.width,
+                                  client.height) &&
+                   client.width > 640 && client.height > 480;
+        },
+        screenTimeoutMs))
+        << "the client is " << client.width << " x " << client.height;
+    Frame frame;
+    auto stretched = [&](const std::function<bool(const Frame&)>& shown) {
+        return waitUntil(
+            [&] { return captureStretchedFrame(server.display, windowed, frame) && shown(frame); },
+            screenTimeoutMs);
+    };
+    EXPECT_TRUE(stretched(titleShown)) << "the title card over the whole client";
+    press(XK_space);
+    EXPECT_TRUE(stretched(instructionsShown));
+    press(XK_space);
+    press(XK_space);
+    EXPECT_TRUE(stretched([](const Frame& f) { return cellHolds(f, 9, 0, 1) && cellHolds(f, 0, 9, 0); }))
+        << "player 1's block in the board's corner";
+
+    sendCloseRequest(server.display, windowed);
+    EXPECT_EQ(awaitExit(), 0);
+    stopWindowManager(manager);
+}
+
 TEST_F(GameUnderX, ToggleSignalIsSeenWhileMinimised) {
     ASSERT_TRUE(launch(fittingScreen));
     Window fullScreen = awaitGameWindow();
@@ -233,10 +281,10 @@ TEST_F(GameUnderX, SpaceUnderAltAloneDoesNotReachTheGame) {
     }
 }
 
-TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatusZero) {
+TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatus255) {
     ASSERT_TRUE(launch(fittingScreen, "GLX"));
     ASSERT_TRUE(dismissErrorBox()) << "\"Error Creating OpenGL Window\" box";
-    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(awaitExit(), 255) << "a failed start is not a success";
     EXPECT_EQ(readStandardError(run), "");
 }
 

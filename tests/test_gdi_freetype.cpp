@@ -1,8 +1,8 @@
-// What only the Linux text, bitmap and picture services promise, beyond the cases that every backend
-// shares (test_gdi.cpp): smoothed glyph edges, justification, Arial as the default font, deletion while
-// selected, the size limits, the font fallbacks, and Render with source rectangles off the picture.
+// What only the FreeType text and bitmap services and the picture decoder on our own readers promise, beyond
+// the cases that every backend shares (test_gdi.cpp): smoothed glyph edges, justification, Arial as the
+// default font, deletion while selected, the size limits, the font fallbacks, and Render without a bitmap.
 #include "render/gdi.h"
-#include "render/gdi_linux_internal.h"
+#include "render/gdi_freetype_internal.h"
 #include "render/picture_decoder.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/text_pixels.h"
@@ -88,15 +88,15 @@ TEST(DibSection, SelectionReportsThePreviousBitmapAndTheView) {
     GdiBitmap* a = gdiCreateDibSection(dc, 8, 4, &first);
     GdiBitmap* b = gdiCreateDibSection(dc, 2, 3, &second);
     GdiBitmapView view{};
-    EXPECT_FALSE(gdiLinuxSelectedBitmap(dc, &view));
+    EXPECT_FALSE(gdiSelectedBitmapView(dc, &view));
     EXPECT_EQ(gdiSelectBitmap(dc, a), nullptr);
     EXPECT_EQ(gdiSelectBitmap(dc, b), a);
-    ASSERT_TRUE(gdiLinuxSelectedBitmap(dc, &view));
+    ASSERT_TRUE(gdiSelectedBitmapView(dc, &view));
     EXPECT_EQ(view.pixels, second);
     EXPECT_EQ(view.width, 2);
     EXPECT_EQ(view.height, 3);
     EXPECT_EQ(gdiSelectBitmap(dc, nullptr), b);
-    EXPECT_FALSE(gdiLinuxSelectedBitmap(dc, &view));
+    EXPECT_FALSE(gdiSelectedBitmapView(dc, &view));
     gdiDeleteBitmap(a);
     gdiDeleteBitmap(b);
     gdiDeleteDc(dc);

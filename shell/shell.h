@@ -1,0 +1,29 @@
+// The desktop application loop, written once over the platform contract, and what every window procedure
+// does with the messages that reach the game. The entry points, the window procedures and the shell tests
+// call these.
+#pragma once
+
+#include "shell/frame.h"
+#include "shell/platform.h"
+
+#include <cstdint>
+
+// The passes of windows from registration to the end: the process exit status. 0 after a close; -1 when the
+// class, a window or the game's set-up was refused.
+int runApplication(InstanceHandle instance);
+
+// Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
+// full-screen.
+void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys);
+
+// A close: this pass ends and no other follows.
+void postQuit(WindowRecord& window);
+// The toggle: this pass ends and the next asks for the other mode.
+void toggleFullScreen(WindowRecord& window);
+// False for a code beyond the key table, which is left alone.
+bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state);
+// Restored or maximised to a client of this size: frames run, over all of it.
+void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height);
+void minimizeClient(WindowRecord& window);
+// One frame, presented.
+void paintFrame(WindowRecord& window);
