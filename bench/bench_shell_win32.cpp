@@ -2,6 +2,7 @@
 // swap in the same window and the same run; and the time from start-up to the first frame on screen. Run by
 // hand under Wine on a 640 x 480 screen (README); Google Benchmark is not built for Windows here, so it
 // takes the medians of its own rounds.
+#include "bench_screens.h"
 #include "core/match.h"
 #include "render/gl.h"
 #include "render/scene.h"
@@ -21,8 +22,6 @@ WindowRecord window;
 constexpr int startRounds = 5;
 constexpr int frameRounds = 7;
 constexpr double roundSeconds = 0.5;
-// Far enough ahead that the blink phase never ends while measuring.
-constexpr float farDeadline = 1.0e9f;
 
 double secondsNow() {
     LARGE_INTEGER count;
@@ -64,35 +63,6 @@ double startToFirstFrame() {
     return elapsed;
 }
 
-void showScreen(ScreenState screen) {
-    enterTitle(keys);
-    match.state = screen;
-    match.playerCount = 3;
-    match.currentPlayer = 1;
-    match.clearing = false;
-    for (int r = 0; r < boardRows; ++r) {
-        for (int c = 0; c < boardColumns; ++c) {
-            match.board[r][c] = 0;
-            match.marks[r][c] = 0;
-        }
-    }
-}
-
-void fillBoardWithBlinkingGroup() {
-    showScreen(ScreenState::Playing);
-    for (int r = 0; r < boardRows; ++r) {
-        for (int c = 0; c < boardColumns; ++c) {
-            match.board[r][c] = (c / 3 + r) % 3 + 1;
-        }
-    }
-    for (int c = 0; c < 4; ++c) {
-        match.board[9][c] = 1;
-        match.marks[9][c] = 1;
-    }
-    match.clearing = true;
-    match.deadline = farDeadline;
-}
-
 enum class Kind { ClearAndSwap, Title, EmptyBoard, FullBoardBlinking };
 
 // Seconds per frame over one round.
@@ -100,13 +70,14 @@ double frameSeconds(Kind kind) {
     switch (kind) {
     case Kind::ClearAndSwap:
     case Kind::Title:
-        showScreen(ScreenState::Title);
+        showScreen(keys, ScreenState::Title);
         break;
     case Kind::EmptyBoard:
-        showScreen(ScreenState::Playing);
+        showScreen(keys, ScreenState::Playing);
         break;
     case Kind::FullBoardBlinking:
-        fillBoardWithBlinkingGroup();
+        showScreen(keys, ScreenState::Playing);
+        fillBoardWithBlinkingGroup(farDeadline);
         break;
     }
     long frames = 0;

@@ -566,27 +566,72 @@ TEST(PictureDecoder, BuiltInPicturesReportTheirOwnPixelSizes) {
     }
 }
 
+// OLE under Wine draws a source that runs upwards or leaves the picture otherwise (an upward source one row
+// lower); the canvases never ask for one, so only our own readers are held to those rows.
+#ifdef _WIN32
+constexpr bool decodedByOle = true;
+#else
+constexpr bool decodedByOle = false;
+#endif
+
 // The source rectangle is given in halves of the picture's HIMETRIC width and height, y upwards from its
-// bottom edge, and always runs downwards from its top, as the canvases ask for it. The expected rows run from
-// the top; letters name the picture's colours, '.' is left untouched.
+// bottom edge; the canvases ask for one that runs downwards from the top. The expected rows run from the
+// top; letters name the picture's colours, '.' is left untouched.
 struct RenderCase {
     const char* name;
     int x, y, width, height;
     int sourceX, sourceY, sourceWidth, sourceHeight;
     std::array<const char*, 4> expectedRows;
+    bool ownReadersOnly;
 };
 
 // The picture is 2 x 2: top row red, green; bottom row blue, white.
 TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
     const Bytes file = makeBmpOf(2, 2, {red, green, blue, white});
     const RenderCase cases[] = {
-        {"whole picture doubled", 0, 0, 4, 4, 0, 2, 2, -2, {"RRGG", "RRGG", "BBWW", "BBWW"}},
-        {"whole picture at its size", 0, 0, 2, 2, 0, 2, 2, -2, {"RG..", "BW..", "....", "...."}},
-        {"top half stretched", 0, 0, 4, 2, 0, 2, 2, -1, {"RRGG", "RRGG", "....", "...."}},
-        {"bottom half from the middle", 0, 0, 2, 1, 0, 1, 2, -1, {"BW..", "....", "....", "...."}},
-        {"right half", 0, 0, 1, 2, 1, 2, 1, -2, {"G...", "W...", "....", "...."}},
-        {"doubled, hanging over the top left", -1, -1, 4, 4, 0, 2, 2, -2, {"RGG.", "BWW.", "BWW.", "...."}},
-        {"doubled, hanging over the bottom right", 3, 3, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...R"}},
+        {"whole picture doubled", 0, 0, 4, 4, 0, 2, 2, -2, {"RRGG", "RRGG", "BBWW", "BBWW"}, false},
+        {"whole picture at its size", 0, 0, 2, 2, 0, 2, 2, -2, {"RG..", "BW..", "....", "...."}, false},
+        {"top half stretched", 0, 0, 4, 2, 0, 2, 2, -1, {"RRGG", "RRGG", "....", "...."}, false},
+        {"bottom half from the middle", 0, 0, 2, 1, 0, 1, 2, -1, {"BW..", "....", "....", "...."}, false},
+        {"right half", 0, 0, 1, 2, 1, 2, 1, -2, {"G...", "W...", "....", "...."}, false},
+        {"doubled, hanging over the top left",
+         -1,
+         -1,
+         4,
+         4,
+         0,
+         2,
+         2,
+         -2,
+         {"RGG.", "BWW.", "BWW.", "...."},
+         false},
+        {"doubled, hanging over the bottom right",
+         3,
+         3,
+         4,
+         4,
+         0,
+         2,
+         2,
+         -2,
+         {"....", "....", "....", "...R"},
+         false},
+        {"upside down from the bottom edge", 0, 0, 2, 2, 0, 0, 2, 2, {"BW..", "RG..", "....", "...."}, true},
+        {"source reaching above the top", 0, 0, 4, 4, 0, 4, 2, -4, {"....", "....", "RRGG", "BBWW"}, true},
+        {"source reaching below the bottom", 0, 0, 4, 4, 0, 2, 2, -4, {"RRGG", "BBWW", "....", "...."}, true},
+        {"source reaching past the right", 0, 0, 4, 2, 0, 2, 4, -2, {"RG..", "BW..", "....", "...."}, true},
+        {"source starting left of the picture",
+         0,
+         0,
+         4,
+         2,
+         -2,
+         2,
+         4,
+         -2,
+         {"..RG", "..BW", "....", "...."},
+         true},
+        {"far outside", -1000000, 2000000000, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...."}, true},
     };
     Picture* picture = pictureLoad(file.data(), file.size());
     ASSERT_NE(picture, nullptr);
@@ -595,6 +640,9 @@ TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
     GdiDc* dc = gdiCreateMemoryDc();
     ASSERT_NE(dc, nullptr);
     for (const RenderCase& c : cases) {
+        if (c.ownReadersOnly && decodedByOle) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         std::uint8_t* bits = nullptr;
         GdiBitmap* bitmap = gdiCreateDibSection(dc, 4, 4, &bits);

@@ -349,56 +349,14 @@ TEST(TextOut, WithoutABitmapOnlyMeasuresAndWithoutADcIsRefused) {
 
 // ---- pictures ----
 
-// The picture is 2 x 2: top row red, green; bottom row blue, white. Source rectangles in halves of its
-// HIMETRIC size, y upwards from its bottom edge; expected rows from the top, '.' left untouched. OLE
-// under Wine draws these otherwise (an upward source one row lower), and the canvases never ask for them.
-TEST(PictureDecoder, RenderTakesSourceRectanglesOffThePictureAndUpsideDown) {
-    struct Case {
-        const char* name;
-        int x, y, width, height;
-        int sourceX, sourceY, sourceWidth, sourceHeight;
-        std::array<const char*, 4> expectedRows;
-    };
-    const Case cases[] = {
-        {"upside down from the bottom edge", 0, 0, 2, 2, 0, 0, 2, 2, {"BW..", "RG..", "....", "...."}},
-        {"source reaching above the top", 0, 0, 4, 4, 0, 4, 2, -4, {"....", "....", "RRGG", "BBWW"}},
-        {"source reaching below the bottom", 0, 0, 4, 4, 0, 2, 2, -4, {"RRGG", "BBWW", "....", "...."}},
-        {"source reaching past the right", 0, 0, 4, 2, 0, 2, 4, -2, {"RG..", "BW..", "....", "...."}},
-        {"source starting left of the picture", 0, 0, 4, 2, -2, 2, 4, -2, {"..RG", "..BW", "....", "...."}},
-        {"far outside", -1000000, 2000000000, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...."}},
-    };
+TEST(PictureDecoder, RenderWithoutABitmapSelectedIsRefused) {
     const Bytes file = makeBmpOf(2, 2, {red, green, blue, white});
     Picture* picture = pictureLoad(file.data(), file.size());
     ASSERT_NE(picture, nullptr);
     std::int32_t hw = 0, hh = 0;
     pictureGetSize(picture, &hw, &hh);
     GdiDc* dc = gdiCreateMemoryDc();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::uint8_t* bits = nullptr;
-        GdiBitmap* bitmap = gdiCreateDibSection(dc, 4, 4, &bits);
-        ASSERT_NE(bitmap, nullptr);
-        GdiBitmap* previous = gdiSelectBitmap(dc, bitmap);
-        EXPECT_TRUE(pictureRender(picture, dc, c.x, c.y, c.width, c.height, c.sourceX * hw / 2,
-                                  c.sourceY * hh / 2, c.sourceWidth * hw / 2, c.sourceHeight * hh / 2));
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                const std::uint8_t* p = bits + ((3 - y) * 4 + x) * 4;
-                std::array<std::uint8_t, 4> expected{};
-                for (const auto& [letter, colour] : {std::pair{'R', red}, std::pair{'G', green},
-                                                     std::pair{'B', blue}, std::pair{'W', white}}) {
-                    if (c.expectedRows[y][x] == letter) {
-                        expected = {colour.b, colour.g, colour.r, 0};
-                    }
-                }
-                EXPECT_EQ((std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]}), expected)
-                    << "x " << x << ", y " << y << " from the top";
-            }
-        }
-        gdiSelectBitmap(dc, previous);
-        gdiDeleteBitmap(bitmap);
-    }
-    EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh)) << "no bitmap selected";
+    EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh));
     gdiDeleteDc(dc);
     pictureRelease(picture);
 }
