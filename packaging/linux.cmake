@@ -5,25 +5,9 @@ include(GNUInstallDirs)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE PLOVEN_LICENSE_TEXT)
 string(STRIP "${PLOVEN_LICENSE_TEXT}" PLOVEN_LICENSE_TEXT)
 
-# The release date as the Debian changelog writes it, "Mon, 21 Dec 2026 00:00:00 +0000"; the weekday by
-# Sakamoto's rule.
-string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${PLOVEN_RELEASE_DATE})
-set(year ${CMAKE_MATCH_1})
-set(month ${CMAKE_MATCH_2})
-set(day ${CMAKE_MATCH_3})
-set(monthOffsets 0 3 2 5 0 3 5 1 4 6 2 4)
-math(EXPR monthIndex "${month} - 1")
-list(GET monthOffsets ${monthIndex} monthOffset)
-set(y ${year})
-if(month LESS 3)
-  math(EXPR y "${year} - 1")
-endif()
-math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${monthOffset} + ${day}) % 7")
-set(weekdayNames Sun Mon Tue Wed Thu Fri Sat)
-set(monthNames Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET weekdayNames ${weekday} weekdayName)
-list(GET monthNames ${monthIndex} monthName)
-set(PLOVEN_RELEASE_STAMP "${weekdayName}, ${day} ${monthName} ${year} 00:00:00 +0000")
+# The release date as the Debian changelog writes it, "Mon, 21 Dec 2026 00:00:00 +0000".
+execute_process(COMMAND date -u -R -d ${PLOVEN_RELEASE_DATE} OUTPUT_VARIABLE PLOVEN_RELEASE_STAMP
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 set(generated ${CMAKE_CURRENT_BINARY_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ploven.metainfo.xml.in ${generated}/${PLOVEN_APP_ID}.metainfo.xml @ONLY)
