@@ -27,6 +27,14 @@ GdiFont* makeArial(int height, int weight = 0, const char* face = "Arial") {
 
 typedef std::array<std::uint8_t, 4> Bytes4;
 
+// Under Wine the services are Windows' own, GDI and OLE, which a few rows that only our own layers are held
+// to leave out: what the game never asks for, and GDI and OLE do otherwise.
+#ifdef _WIN32
+constexpr bool windowsServices = true;
+#else
+constexpr bool windowsServices = false;
+#endif
+
 // A memory device context with a bitmap selected and, unless told otherwise, the canvas font; every pixel
 // set to `fill` (as four memory bytes).
 struct Surface {
@@ -484,16 +492,27 @@ TEST(TextOut, IsClippedToTheBitmap) {
     struct Case {
         int x;
         int y;
+        // GDI's own coordinates end at 2^27; our layer clips whatever a 32-bit position gives.
+        bool ownLayerOnly;
     };
-    const Case cases[] = {{-5, 0}, {0, -8}, {20, 0}, {0, 10}, {-40, -40}, {100, 100}, {-3, 30}};
+    const Case cases[] = {
+        {-5, 0, false},         {0, -8, false},        {20, 0, false},         {0, 10, false},
+        {-40, -40, false},      {100, 100, false},     {-3, 30, false},        {2147483000, 0, true},
+        {-2147483000, 0, true}, {0, 2147483000, true}, {0, -2147483000, true},
+    };
     const std::string text = "Wg|";
     for (const Case& c : cases) {
+        if (c.ownLayerOnly && windowsServices) {
+            continue;
+        }
         Surface surface(24, 16, prefill);
         const TextSize size = measure(surface.dc, text);
         gdiTextOut(surface.dc, c.x, c.y, text.data(), static_cast<int>(text.size()));
         for (int y = 0; y < surface.height; ++y) {
             for (int x = 0; x < surface.width; ++x) {
-                const bool inCell = x >= c.x && x < c.x + size.width && y >= c.y && y < c.y + size.height;
+                const bool inCell =
+                    std::int64_t{x} >= c.x && std::int64_t{x} < std::int64_t{c.x} + size.width &&
+                    std::int64_t{y} >= c.y && std::int64_t{y} < std::int64_t{c.y} + size.height;
                 ASSERT_EQ(!surface.is(x, y, prefill), inCell)
                     << "text at " << c.x << "," << c.y << " pixel " << x << "," << y;
             }
@@ -566,14 +585,6 @@ TEST(PictureDecoder, BuiltInPicturesReportTheirOwnPixelSizes) {
     }
 }
 
-// OLE under Wine draws a source that runs upwards or leaves the picture otherwise (an upward source one row
-// lower); the canvases never ask for one, so only our own readers are held to those rows.
-#ifdef _WIN32
-constexpr bool decodedByOle = true;
-#else
-constexpr bool decodedByOle = false;
-#endif
-
 // The source rectangle is given in halves of the picture's HIMETRIC width and height, y upwards from its
 // bottom edge; the canvases ask for one that runs downwards from the top. The expected rows run from the
 // top; letters name the picture's colours, '.' is left untouched.
@@ -582,6 +593,8 @@ struct RenderCase {
     int x, y, width, height;
     int sourceX, sourceY, sourceWidth, sourceHeight;
     std::array<const char*, 4> expectedRows;
+    // A source that runs upwards or leaves the picture: OLE under Wine draws it otherwise (an upward source
+    // one row lower), and the canvases never ask for one.
     bool ownReadersOnly;
 };
 
@@ -640,7 +653,7 @@ TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
     GdiDc* dc = gdiCreateMemoryDc();
     ASSERT_NE(dc, nullptr);
     for (const RenderCase& c : cases) {
-        if (c.ownReadersOnly && decodedByOle) {
+        if (c.ownReadersOnly && windowsServices) {
             continue;
         }
         SCOPED_TRACE(c.name);
@@ -666,6 +679,10 @@ TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
         }
         gdiSelectBitmap(dc, previous);
         gdiDeleteBitmap(bitmap);
+    }
+    // Under GDI a dc always holds a bitmap, its stock one.
+    if (!windowsServices) {
+        EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh)) << "no bitmap selected";
     }
     gdiDeleteDc(dc);
     pictureRelease(picture);

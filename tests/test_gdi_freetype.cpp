@@ -1,6 +1,7 @@
 // What only the FreeType text and bitmap services and the picture decoder on our own readers promise, beyond
 // the cases that every backend shares (test_gdi.cpp): smoothed glyph edges, justification, Arial as the
-// default font, deletion while selected, the size limits, the font fallbacks, and Render without a bitmap.
+// default font, deletion while selected, the size limits, the font fallbacks, and the picture files its
+// readers refuse.
 #include "render/gdi.h"
 #include "render/gdi_freetype_internal.h"
 #include "render/picture_decoder.h"
@@ -232,30 +233,6 @@ TEST(TextOut, AFreshDeviceContextDrawsBlackInTheDefaultFont) {
     gdiDeleteFont(font);
 }
 
-// GDI's own coordinates end at 2^27; this layer clips whatever a 32-bit position gives.
-TEST(TextOut, IsClippedAtTheFarthestCoordinates) {
-    struct Case {
-        int x;
-        int y;
-    };
-    const Case cases[] = {{2147483000, 0}, {-2147483000, 0}, {0, 2147483000}, {0, -2147483000}, {-3, 30}};
-    const std::string text = "Wg|";
-    for (const Case& c : cases) {
-        Surface surface(24, 16, prefill);
-        const TextSize size = measure(surface.dc, text);
-        gdiTextOut(surface.dc, c.x, c.y, text.data(), static_cast<int>(text.size()));
-        for (int y = 0; y < surface.height; ++y) {
-            for (int x = 0; x < surface.width; ++x) {
-                const bool inCell =
-                    std::int64_t{x} >= c.x && std::int64_t{x} < std::int64_t{c.x} + size.width &&
-                    std::int64_t{y} >= c.y && std::int64_t{y} < std::int64_t{c.y} + size.height;
-                ASSERT_EQ(!surface.is(x, y, prefill), inCell)
-                    << "text at " << c.x << "," << c.y << " pixel " << x << "," << y;
-            }
-        }
-    }
-}
-
 // Columns of the top-left cell row that are not prefill: the painted cell width.
 int paintedWidth(const Surface& surface, int y) {
     int width = 0;
@@ -348,18 +325,6 @@ TEST(TextOut, WithoutABitmapOnlyMeasuresAndWithoutADcIsRefused) {
 }
 
 // ---- pictures ----
-
-TEST(PictureDecoder, RenderWithoutABitmapSelectedIsRefused) {
-    const Bytes file = makeBmpOf(2, 2, {red, green, blue, white});
-    Picture* picture = pictureLoad(file.data(), file.size());
-    ASSERT_NE(picture, nullptr);
-    std::int32_t hw = 0, hh = 0;
-    pictureGetSize(picture, &hw, &hh);
-    GdiDc* dc = gdiCreateMemoryDc();
-    EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh));
-    gdiDeleteDc(dc);
-    pictureRelease(picture);
-}
 
 // The BMP and JPEG readers refuse every broken file outright, where OLE takes many of them.
 TEST(PictureDecoder, RefusesEveryMalformedFile) {

@@ -2,6 +2,7 @@
 // driver, which renders with Mesa and offers one 1024 x 768 mode.
 #include "render/gl.h"
 #include "shell/window_sdl.h"
+#include "tests/support/message_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -285,23 +286,13 @@ TEST_F(ShellWindow, AQuitPostedToTheLastWindowDoesNotEndTheNext) {
     EXPECT_TRUE(isPostedMessage(event, PostedMessage::Quit));
 }
 
-// What an event did: the keys asked about, and the window's and the loop's state after it.
-struct EventEffect {
-    std::vector<std::pair<int, std::int32_t>> keys;
-    std::int32_t visible;
-    std::vector<GLint> viewport;
-    bool quitPosted;
-    bool keepRunning;
-    bool fullScreenRequest;
-};
-
 struct EventCase {
     const char* name;
     SDL_Event event;
     // The client size the window has when the event comes.
     int clientWidth;
     int clientHeight;
-    EventEffect effect;
+    MessageEffect effect;
 };
 
 SDL_Event keyEvent(Uint32 type, SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
@@ -331,12 +322,6 @@ SDL_Event postedToggle(const WindowRecord& window) {
     SDL_Event event = {};
     EXPECT_TRUE(peekMessage(window, event));
     return event;
-}
-
-std::vector<GLint> currentViewport() {
-    GLint box[4] = {};
-    glGetIntegerv(GL_VIEWPORT, box);
-    return std::vector<GLint>(box, box + 4);
 }
 
 // Space starts each case held; the keys asked about are Space and Left.
@@ -427,19 +412,12 @@ TEST_F(ShellWindow, TheWindowProcedureActsOnEachEventAsTheMessageTableSays) {
         shellLoop.fullScreenRequest = true;
         c.event.window.windowID = SDL_GetWindowID(window.handles.windowHandle);
         windowProc(window, c.event);
-        for (const auto& [code, state] : c.effect.keys) {
-            EXPECT_EQ(keys[code], state) << "key " << code;
-        }
-        EXPECT_EQ(window.visible, c.effect.visible);
-        EXPECT_EQ(currentViewport(), c.effect.viewport);
         bool quitPosted = false;
         SDL_Event event;
         while (peekMessage(window, event)) {
             quitPosted = quitPosted || isPostedMessage(event, PostedMessage::Quit);
         }
-        EXPECT_EQ(quitPosted, c.effect.quitPosted);
-        EXPECT_EQ(shellLoop.keepRunning, c.effect.keepRunning);
-        EXPECT_EQ(shellLoop.fullScreenRequest, c.effect.fullScreenRequest);
+        expectEffect(c.effect, window, quitPosted);
     }
 }
 

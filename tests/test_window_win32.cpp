@@ -3,6 +3,7 @@
 // real game window with its GL context.
 #include "render/gl.h"
 #include "shell/shell.h"
+#include "tests/support/message_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -147,12 +148,6 @@ class Win32Shell : public ::testing::Test {
         return PeekMessageA(&message, window.handles.windowHandle, WM_QUIT, WM_QUIT, PM_REMOVE) &&
                message.hwnd == window.handles.windowHandle;
     }
-
-    std::vector<GLint> viewport() {
-        GLint box[4] = {};
-        glGetIntegerv(GL_VIEWPORT, box);
-        return std::vector<GLint>(box, box + 4);
-    }
 };
 
 // Windowed windows want the larger screen: on a 640 x 480 one Wine shrinks them to fit. A switch to the
@@ -221,7 +216,7 @@ TEST_F(LargerScreen, AWindowedWindowHasAFramedClientOfTheGameSizeAtTheOrigin) {
     EXPECT_TRUE(IsWindowVisible(window.handles.windowHandle));
     EXPECT_EQ(wglGetCurrentContext(), window.handles.glContext);
     EXPECT_EQ(wglGetCurrentDC(), window.handles.deviceContext);
-    EXPECT_EQ(viewport(), std::vector<GLint>({0, 0, 640, 480}));
+    EXPECT_EQ(currentViewport(), std::vector<GLint>({0, 0, 640, 480}));
 }
 
 TEST_F(LargerScreen, TheRecordRidesInThePointerSizedUserData) {
@@ -279,7 +274,7 @@ TEST_F(LargerScreen, ARefusedSwitchSaysSoAndGivesAFramedWindowOfTheGameSizeOutsi
     RECT client = {};
     GetClientRect(window.handles.windowHandle, &client);
     EXPECT_LT(client.bottom, 480) << "the caption lies inside the 640 x 480";
-    EXPECT_EQ(viewport(), std::vector<GLint>({0, 0, 640, 480})) << "whatever the client's real size";
+    EXPECT_EQ(currentViewport(), std::vector<GLint>({0, 0, 640, 480})) << "whatever the client's real size";
     EXPECT_EQ(cursorCount(), cursorBefore) << "the cursor stays";
     destroyGameWindow(window);
     EXPECT_EQ(cursorCount(), cursorBefore) << "nothing to give back";
@@ -318,23 +313,13 @@ TEST_F(Win32Shell, DestroyingNoWindowOnlyGivesBackWhatFullScreenTook) {
     }
 }
 
-// What a message did, beyond its result.
-struct Effect {
-    std::vector<std::pair<int, std::int32_t>> keys;
-    std::int32_t visible;
-    std::vector<GLint> viewport;
-    bool quitPosted;
-    bool keepRunning;
-    bool fullScreenRequest;
-};
-
 struct MessageCase {
     const char* name;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result;
-    Effect effect;
+    MessageEffect effect;
 };
 
 TEST_F(LargerScreen, TheWindowProcedureActsOnEachMessageAsItsTableSays) {
@@ -417,15 +402,8 @@ TEST_F(LargerScreen, TheWindowProcedureActsOnEachMessageAsItsTableSays) {
         shellLoop.fullScreenRequest = true;
         LRESULT result = SendMessageA(window.handles.windowHandle, c.message, c.wParam, c.lParam);
         EXPECT_EQ(result, c.result);
-        for (const auto& [code, state] : c.effect.keys) {
-            EXPECT_EQ(guarded.keys[code], state) << "key " << code;
-        }
+        expectEffect(c.effect, window, takeQuit());
         EXPECT_TRUE(guardsIntact(guarded));
-        EXPECT_EQ(window.visible, c.effect.visible);
-        EXPECT_EQ(viewport(), c.effect.viewport);
-        EXPECT_EQ(takeQuit(), c.effect.quitPosted);
-        EXPECT_EQ(shellLoop.keepRunning, c.effect.keepRunning);
-        EXPECT_EQ(shellLoop.fullScreenRequest, c.effect.fullScreenRequest);
     }
 }
 
@@ -449,7 +427,7 @@ TEST_F(LargerScreen, ASizeWithTheHighBitSetIsAWideClientNotANegativeOne) {
     GLint largest[2] = {};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
     SendMessageA(window.handles.windowHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 36000));
-    std::vector<GLint> box = viewport();
+    std::vector<GLint> box = currentViewport();
     EXPECT_EQ(box[2], std::min<GLint>(40000, largest[0]));
     EXPECT_EQ(box[3], std::min<GLint>(36000, largest[1]));
 }

@@ -587,6 +587,18 @@ bool readPixel(Display* display, Window window, int x, int y, Rgb& pixel) {
     return true;
 }
 
+namespace {
+
+// An image's pixel as 0x00RRGGBB.
+std::uint32_t packedRgb(const XImage* image, unsigned long pixel) {
+    std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
+    std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
+    std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
+    return (red << 16) | (green << 8) | blue;
+}
+
+} // namespace
+
 bool captureFrame(Display* display, Window window, Frame& frame) {
     XImage* image = XGetImage(display, window, 0, 0, screenWidth, screenHeight, AllPlanes, ZPixmap);
     if (image == nullptr) {
@@ -609,12 +621,8 @@ bool captureFrame(Display* display, Window window, Frame& frame) {
     }
     for (int row = 0; row < screenHeight; ++row) {
         for (int column = 0; column < screenWidth; ++column) {
-            unsigned long pixel = XGetPixel(image, column, row);
-            std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
-            std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
-            std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
             frame.pixels[static_cast<std::size_t>(row * screenWidth + column)] =
-                (red << 16) | (green << 8) | blue;
+                packedRgb(image, XGetPixel(image, column, row));
         }
     }
     XDestroyImage(image);
@@ -636,12 +644,8 @@ bool captureStretchedFrame(Display* display, Window window, Frame& frame) {
         const int y = static_cast<int>((row + 0.5) * attributes.height / screenHeight);
         for (int column = 0; column < screenWidth; ++column) {
             const int x = static_cast<int>((column + 0.5) * attributes.width / screenWidth);
-            unsigned long pixel = XGetPixel(image, x, y);
-            std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
-            std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
-            std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
             frame.pixels[static_cast<std::size_t>(row * screenWidth + column)] =
-                (red << 16) | (green << 8) | blue;
+                packedRgb(image, XGetPixel(image, x, y));
         }
     }
     XDestroyImage(image);
