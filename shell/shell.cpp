@@ -22,7 +22,8 @@ constexpr std::uint32_t keyTableSize = std::extent_v<KeyTable>;
 bool restoreRegistered;
 
 // Escape on the title ends the process inside the match update, past the loop's teardown: the desktop
-// still gets its display mode and cursor back.
+// still gets its display mode and cursor back. Other exits are left alone: Xlib's own, when the display is
+// lost, would hang in a shutdown that talks to the dead display.
 void restoreDisplayAtExit() {
     if (frameUpdating()) {
         restoreDisplay(windowRecord);
@@ -84,6 +85,12 @@ int runApplication(InstanceHandle instance) {
 
     unregisterWindowClass(appRecord);
     return status;
+}
+
+void completeGameWindow(WindowRecord& window) {
+    window.visible = 1;
+    reshapeViewport(window.width, window.height);
+    std::memset(*window.keys, 0, sizeof(KeyTable));
 }
 
 void postQuit(WindowRecord& window) {

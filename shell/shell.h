@@ -16,6 +16,10 @@ int runApplication(InstanceHandle instance);
 // full-screen.
 void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys);
 
+// The last steps of every window's creation, once it is shown with its context current: frames run, over the
+// game's 640 x 480 whatever the client's real size, and every key reads as released until pressed again.
+void completeGameWindow(WindowRecord& window);
+
 // A close: this pass ends and no other follows.
 void postQuit(WindowRecord& window);
 // The toggle: this pass ends and the next asks for the other mode.

@@ -152,8 +152,7 @@ void unregisterWindowClass(AppRecord& app) {
     }
 }
 
-// Other exits than the game's own are left alone: Xlib's, when the display is lost, would hang in a video
-// shutdown that talks to the dead display.
+// Quitting SDL is what gives the display mode and the cursor back.
 void restoreDisplay(WindowRecord& window) {
     unregisterWindowClass(*window.app);
 }
@@ -194,58 +193,57 @@ bool createGameWindow(WindowRecord& window) {
     if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
+    WindowHandles& handles = window.handles;
     // SDL sizes the client area, so a windowed window gets a 640 x 480 client with the frame outside it.
-    window.handles.windowHandle = SDL_CreateWindow(window.title, 0, 0, window.width, window.height, flags);
-    if (window.handles.windowHandle == nullptr) {
+    handles.windowHandle = SDL_CreateWindow(window.title, 0, 0, window.width, window.height, flags);
+    if (handles.windowHandle == nullptr) {
         return false;
     }
-    watchWindow(window.handles.windowHandle);
+    watchWindow(handles.windowHandle);
     sdl.closeRequested = false;
     if ((flags & SDL_WINDOW_FULLSCREEN) != 0 &&
-        SDL_SetWindowDisplayMode(window.handles.windowHandle, &sdl.gameMode) != 0) {
+        SDL_SetWindowDisplayMode(handles.windowHandle, &sdl.gameMode) != 0) {
         releaseWindow(window);
         return false;
     }
-    window.handles.deviceContext = window.handles.windowHandle;
-    window.handles.glContext = SDL_GL_CreateContext(window.handles.deviceContext);
-    if (window.handles.glContext == nullptr) {
+    handles.deviceContext = handles.windowHandle;
+    handles.glContext = SDL_GL_CreateContext(handles.deviceContext);
+    if (handles.glContext == nullptr) {
         releaseWindow(window);
         return false;
     }
-    if (SDL_GL_MakeCurrent(window.handles.deviceContext, window.handles.glContext) != 0) {
-        SDL_GL_DeleteContext(window.handles.glContext);
-        window.handles.glContext = nullptr;
+    if (SDL_GL_MakeCurrent(handles.deviceContext, handles.glContext) != 0) {
+        SDL_GL_DeleteContext(handles.glContext);
+        handles.glContext = nullptr;
         releaseWindow(window);
         return false;
     }
     // Frames are not paced.
     SDL_GL_SetSwapInterval(0);
-    SDL_ShowWindow(window.handles.windowHandle);
+    SDL_ShowWindow(handles.windowHandle);
     if (switchRefused) {
         fitFrameInto(window);
     }
-    window.visible = 1;
-    reshapeViewport(window.width, window.height);
-    std::memset(*window.keys, 0, sizeof(KeyTable));
+    completeGameWindow(window);
     return true;
 }
 
 void destroyGameWindow(WindowRecord& window) {
-    if (window.handles.windowHandle != nullptr) {
-        if (window.handles.deviceContext != nullptr) {
-            SDL_GL_MakeCurrent(window.handles.deviceContext, nullptr);
-            if (window.handles.glContext != nullptr) {
-                SDL_GL_DeleteContext(window.handles.glContext);
-                window.handles.glContext = nullptr;
-            }
-            window.handles.deviceContext = nullptr;
+    WindowHandles& handles = window.handles;
+    if (handles.windowHandle != nullptr) {
+        // The drawable is the window itself: there is no device context to give back, only the context.
+        if (handles.glContext != nullptr) {
+            SDL_GL_MakeCurrent(handles.deviceContext, nullptr);
+            SDL_GL_DeleteContext(handles.glContext);
+            handles.glContext = nullptr;
         }
+        handles.deviceContext = nullptr;
         if (windowLost()) {
             prepareLostWindowDestruction();
         }
         // Destroying a full-screen window also returns the display to the desktop mode.
-        SDL_DestroyWindow(window.handles.windowHandle);
-        window.handles.windowHandle = nullptr;
+        SDL_DestroyWindow(handles.windowHandle);
+        handles.windowHandle = nullptr;
         freeWindowColormap();
     }
     if (window.fullScreen != 0) {

@@ -5,8 +5,6 @@
 
 #include "render/gl.h"
 
-#include <cstring>
-
 namespace {
 
 // The pump's message record.
@@ -128,9 +126,7 @@ bool createGameWindow(WindowRecord& window) {
         return refuseWindow(window);
     }
     ShowWindow(handles.windowHandle, SW_SHOWNORMAL);
-    window.visible = 1;
-    reshapeViewport(window.width, window.height);
-    std::memset(*window.keys, 0, sizeof(KeyTable));
+    completeGameWindow(window);
     return true;
 }
 
