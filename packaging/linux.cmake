@@ -36,12 +36,12 @@ foreach(size 16 22 24 32 48 64 128 256)
     RENAME ploven.png)
 endforeach()
 
-# The source tarball, Debian's orig tarball too: the tree without version control, build folders and debian/,
-# which a distribution's package brings.
+# The source tarball, Debian's orig tarball too: the tree without version control, build folders (debhelper's
+# obj-* among them) and debian/, which a distribution's package brings.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ploven-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git$" "/\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/debian/"
-  "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$" "\\.swp$" "\\.png\\.tmp$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git$" "/\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/obj-"
+  "^${PROJECT_SOURCE_DIR}/debian/" "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$" "\\.swp$" "\\.png\\.tmp$")
 # Written into CPack's configuration as they stand, so that the patterns need no second escaping.
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
