@@ -25,6 +25,12 @@ class GameUnderX : public GameScreens {
     bool launch(const char* geometry, const char* disabledExtension = nullptr) {
         return startXServer(geometry, server, disabledExtension) && startGame(PLOVEN_BINARY, &server, run);
     }
+
+    // On the larger screen under openbox, where the switch is refused and the window framed.
+    bool launchUnderWindowManager(pid_t& manager) {
+        return startXServer(largerScreen, server) && startWindowManager(server, manager) &&
+               startGame(PLOVEN_BINARY, &server, run);
+    }
 };
 
 TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
@@ -136,10 +142,8 @@ struct Geometry {
 // Under a window manager the frame counts: after a refused switch the whole window, frame included, is
 // 640 x 480; a window asked windowed has a client of 640 x 480 with its frame at the screen's corner.
 TEST_F(GameUnderX, FramedWindowsUnderAWindowManager) {
-    ASSERT_TRUE(startXServer(largerScreen, server));
     pid_t manager = -1;
-    ASSERT_TRUE(startWindowManager(server, manager));
-    ASSERT_TRUE(startGame(PLOVEN_BINARY, &server, run));
+    ASSERT_TRUE(launchUnderWindowManager(manager));
     EXPECT_TRUE(dismissErrorBox()) << "\"Mode Switch Failed\" box";
     Window refused = awaitGameWindow();
     Geometry outer{};
@@ -177,10 +181,8 @@ TEST_F(GameUnderX, FramedWindowsUnderAWindowManager) {
 // A framed window sizes as the Windows frame does: its hints set no largest size, and once the manager
 // maximises it the scene stretches over the whole new client area.
 TEST_F(GameUnderX, AFramedWindowMaximisesAndTheSceneStretchesOverItsClient) {
-    ASSERT_TRUE(startXServer(largerScreen, server));
     pid_t manager = -1;
-    ASSERT_TRUE(startWindowManager(server, manager));
-    ASSERT_TRUE(startGame(PLOVEN_BINARY, &server, run));
+    ASSERT_TRUE(launchUnderWindowManager(manager));
     EXPECT_TRUE(dismissErrorBox()) << "\"Mode Switch Failed\" box";
     Window refused = awaitGameWindow();
     ASSERT_NE(refused, 0u);
