@@ -447,12 +447,34 @@ bool takeReport(Display* display, const FrameWatch& watch) {
     return true;
 }
 
+// As waitUntil, for a condition on the events that come: it looks again as soon as the connection brings
+// one, rather than after a fixed interval. Events that the condition leaves in the queue do not count as new.
+bool waitForEvents(Display* display, const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int queuedBefore = -1;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        int queued = XEventsQueued(display, QueuedAlready);
+        if (queued == queuedBefore) {
+            pollfd watch = {ConnectionNumber(display), POLLIN, 0};
+            poll(&watch, 1, pollIntervalMs);
+        }
+        queuedBefore = queued;
+    }
+}
+
 bool awaitFrames(Display* display, const FrameWatch& watch, int count) {
     // Reports already here may stand for swaps that the server handled before the game read the key.
     while (takeReport(display, watch)) {
     }
     int seen = 0;
-    return waitUntil(
+    return waitForEvents(
+        display,
         [&] {
             while (takeReport(display, watch)) {
                 ++seen;
@@ -485,7 +507,8 @@ bool awaitRead(Display* display, Window window) {
     ping.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(display, window, False, NoEventMask, &ping);
     XSync(display, False);
-    bool answered = waitUntil(
+    bool answered = waitForEvents(
+        display,
         [&] {
             XEvent event;
             while (XCheckTypedEvent(display, ClientMessage, &event)) {
