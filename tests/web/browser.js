@@ -43,9 +43,9 @@ async function launch(folder, extraArgs = []) {
 }
 
 // A page whose console errors, page errors and failed requests are collected in `problems`.
-async function openPage(session, pathName = "") {
+async function openPage(session, pathName = "", viewport = pageViewport) {
   const page = await session.browser.newPage();
-  await page.setViewport(pageViewport);
+  await page.setViewport(viewport);
   const problems = [];
   page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
@@ -209,11 +209,11 @@ async function centreOf(page, name) {
 }
 
 // A finger on the named button across game frames and lifted across more, as tapKey does with a key.
-async function tapButton(page, screen, name) {
+async function tapButton(page, screen, name, finger = 1) {
   const {x, y} = await centreOf(page, name);
-  await screen.down(1, x, y);
+  await screen.down(finger, x, y);
   await animationFrames(page, 3);
-  await screen.up(1);
+  await screen.up(finger);
   await animationFrames(page, 3);
 }
 
