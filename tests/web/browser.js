@@ -34,6 +34,12 @@ async function launch(folder, extraArgs = []) {
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     browser, server, url, profile,
+    // The network taken away: the server stops and drops the connections that the browser keeps open.
+    async stopServing() {
+      const stopped = new Promise((resolve) => server.close(resolve));
+      server.closeAllConnections();
+      await stopped;
+    },
     async close() {
       await browser.close().catch(() => {});
       await new Promise((resolve) => server.close(resolve));

@@ -116,9 +116,8 @@ async function awaitScreen(page, shown, what) {
   assert.fail(`the canvas never showed ${what}`);
 }
 
-async function awaitText(page, selector, text) {
-  await page.waitForFunction((s, t) => document.querySelector(s).textContent.includes(t),
-                             {timeout: screenTimeoutMs}, selector, text);
+async function awaitText(page, selector, text, timeout = screenTimeoutMs) {
+  await page.waitForFunction((s, t) => document.querySelector(s).textContent.includes(t), {timeout}, selector, text);
 }
 
 // Players 1 and 3 alternate in column 9, so neither ever holds four in a row; player 2 stacks column 0.
