@@ -7,9 +7,9 @@ const assert = require("assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const zlib = require("zlib");
 const {describe, it} = require("node:test");
 const {launch, openPage, tapKey} = require("./browser.js");
+const {readZip} = require("./zip.js");
 const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, storageUsed} =
   require("./screens.js");
 
@@ -20,31 +20,6 @@ const version = zips.length === 1 ? zips[0].replace(/^ploven-(.+)-web\.zip$/, "$
 const pageFiles = ["font-licence.txt", "icons/ploven-192.png", "icons/ploven-512.png",
                    "icons/ploven-maskable-512.png", "index.html", "manifest.webmanifest", "ploven.js", "ploven.wasm",
                    "service-worker.js"];
-
-// The entries of a zip by name, each with its bytes: its central directory read, each entry inflated.
-function readZip(bytes) {
-  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
-  const count = bytes.readUInt16LE(end + 10);
-  let at = bytes.readUInt32LE(end + 16);
-  const entries = new Map();
-  for (let i = 0; i < count; ++i) {
-    assert.equal(bytes.readUInt32LE(at), 0x02014b50, "a central directory entry");
-    const method = bytes.readUInt16LE(at + 10);
-    const packed = bytes.readUInt32LE(at + 20);
-    const size = bytes.readUInt32LE(at + 24);
-    const nameLength = bytes.readUInt16LE(at + 28);
-    const extraLength = bytes.readUInt16LE(at + 30);
-    const commentLength = bytes.readUInt16LE(at + 32);
-    const local = bytes.readUInt32LE(at + 42);
-    const name = bytes.toString("utf8", at + 46, at + 46 + nameLength);
-    const data = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
-    const stored = bytes.subarray(data, data + packed);
-    entries.set(name, method === 8 ? zlib.inflateRawSync(stored) : Buffer.from(stored));
-    assert.equal(entries.get(name).length, size, `${name} unpacks to its size`);
-    at += 46 + nameLength + extraLength + commentLength;
-  }
-  return entries;
-}
 
 function pngSize(bytes) {
   assert.equal(bytes.toString("latin1", 1, 4), "PNG");
