@@ -178,8 +178,8 @@ async function tapKey(page, key) {
   await animationFrames(page, 3);
 }
 
-// Fingers on a touch screen, through the browser's own touch input: each finger by its number, put down,
-// moved and lifted in turn, or all cancelled at once, as the screen reports them.
+// Fingers on a touch screen, through the browser's own touch input: each finger by its number, put down and
+// moved, then all lifted or all cancelled at once (the browser's input lifts no finger alone).
 async function touchScreenOf(page) {
   const session = await page.target().createCDPSession();
   const fingers = new Map();
@@ -193,8 +193,8 @@ async function touchScreenOf(page) {
       fingers.set(id, {id, x, y});
       await send("touchMove");
     },
-    async up(id) {
-      fingers.delete(id);
+    async lift() {
+      fingers.clear();
       await send("touchEnd");
     },
     async cancel() {
@@ -215,11 +215,11 @@ async function centreOf(page, name) {
 }
 
 // A finger on the named button across game frames and lifted across more, as tapKey does with a key.
-async function tapButton(page, screen, name, finger = 1) {
+async function tapButton(page, screen, name) {
   const {x, y} = await centreOf(page, name);
-  await screen.down(finger, x, y);
+  await screen.down(1, x, y);
   await animationFrames(page, 3);
-  await screen.up(finger);
+  await screen.lift();
   await animationFrames(page, 3);
 }
 

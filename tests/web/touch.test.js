@@ -102,11 +102,16 @@ describe("the page on touch screens", () => {
     await page.close();
   });
 
-  it("holds a key while a finger is on its button, two buttons as two keys, and lets go when a finger lifts, leaves or is cancelled", async () => {
+  it("holds a key while a finger is on its button, two buttons as two keys, lets go when a finger lifts, leaves or is cancelled, and sees a tap quicker than a frame", async () => {
     const {page, problems} = await openOn(session, phoneUpright);
     const screen = await touchScreenOf(page);
     const [drop, left, right] = [await centreOf(page, "Drop"), await centreOf(page, "Left"), await centreOf(page, "Right")];
     const arrowOver = async (column) => awaitScreen(page, (f) => arrowAt(f, column, 1), `the arrow over column ${column}`);
+    // Fingers lifted, and frames for the game to see every key up, as a new press needs.
+    const liftAll = async () => {
+      await screen.lift();
+      await animationFrames(page, 3);
+    };
     const stillOver = async (column, what) => {
       await animationFrames(page, 6);
       assert.ok(arrowAt(await captureCanvas(page), column, 1), what);
@@ -116,36 +121,48 @@ describe("the page on touch screens", () => {
     await screen.down(1, drop.x, drop.y);
     await animationFrames(page, 6);
     assert.ok(titleShown(await captureCanvas(page)), "a held Drop leaves the title up");
-    await screen.up(1);
+    await screen.lift();
     await awaitScreen(page, instructionsShown, "the instructions once Drop is lifted");
     await tapButton(page, screen, "Drop");
     await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
 
-    // A second finger's key counts as held: while Right is held, a new press of Left moves nothing.
+    // Two fingers hold two keys: with Left held, Right moves nothing; once Right's finger slides off, Left is
+    // still held and holds the action back, so Right pressed anew moves nothing either.
+    const offButton = (b) => b.y - b.height;
     await screen.down(1, left.x, left.y);
     await arrowOver(9);
     await screen.down(2, right.x, right.y);
     await stillOver(9, "Right while Left is held moves nothing");
-    await screen.up(1);
-    await screen.down(1, left.x, left.y);
-    await stillOver(9, "Left while Right is still held moves nothing");
-    await screen.up(1);
-    await screen.up(2);
+    await screen.move(2, right.x, offButton(right));
+    await screen.down(3, right.x, right.y);
+    await stillOver(9, "Right again while Left is still held moves nothing");
+    await liftAll();
     await tapButton(page, screen, "Right");
     await arrowOver(0);
 
-    // A finger that slides off its button, or a touch the screen cancels, lets the key go.
+    // A finger that slides off its button lets its key go while it stays down, so that another press acts.
     await screen.down(1, right.x, right.y);
     await arrowOver(1);
-    await screen.move(1, right.x, right.y - right.height);
-    await tapButton(page, screen, "Left", 2);
+    await screen.move(1, right.x, offButton(right));
+    await screen.down(2, left.x, left.y);
     await arrowOver(0);
-    await screen.up(1);
+    await liftAll();
+    // A touch the screen cancels lets its key go too.
     await screen.down(1, left.x, left.y);
     await arrowOver(9);
     await screen.cancel();
+    await animationFrames(page, 3);
     await tapButton(page, screen, "Right");
     await arrowOver(0);
+    // A tap quicker than a frame counts all the same: down and up within one task of the page, which the
+    // browser's touch input cannot make.
+    await page.evaluate(() => {
+      const button = [...document.querySelectorAll("#pad button")].find((b) => b.textContent === "Right");
+      for (const type of ["pointerdown", "pointerup"]) {
+        button.dispatchEvent(new PointerEvent(type, {pointerId: 99, pointerType: "touch", bubbles: true}));
+      }
+    });
+    await arrowOver(1);
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -171,11 +188,11 @@ describe("the page on touch screens", () => {
         await screen.move(2, at.x + 20 + 10 * i, at.y + 20 + 10 * i);
       });
       await gesture([() => screen.down(1, at.x, at.y), () => screen.down(2, at.x + 20, at.y + 20), ...apart,
-                     () => screen.up(1), () => screen.up(2)]);
-      await gesture([() => screen.down(1, at.x, at.y), () => screen.up(1), () => screen.down(1, at.x, at.y),
-                     () => screen.up(1)]);
+                     () => screen.lift()]);
+      await gesture([() => screen.down(1, at.x, at.y), () => screen.lift(), () => screen.down(1, at.x, at.y),
+                     () => screen.lift()]);
       const swipe = [...Array(10).keys()].map((i) => () => screen.move(1, at.x, at.y - 20 * i));
-      await gesture([() => screen.down(1, at.x, at.y), ...swipe, () => screen.up(1)]);
+      await gesture([() => screen.down(1, at.x, at.y), ...swipe, () => screen.lift()]);
       await animationFrames(page, 3);
       assert.deepEqual(await page.evaluate(() => ({scroll: [scrollX, scrollY], scale: visualViewport.scale})),
                        {scroll: [0, 0], scale: 1});
