@@ -30,15 +30,27 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-// Ends of the page's first animation frame, in ms from navigation start; a pixel read waits for the drawing.
+// Ends of the page's first animation frame that draws (a clear or a draw call in the canvas's GL context), in
+// ms from navigation start; a pixel read waits for the drawing. Callbacks that draw nothing (the page's own)
+// do not count.
 function markFirstFrame() {
+  let drawn = false;
+  const gl = WebGLRenderingContext.prototype;
+  for (const name of ["clear", "drawArrays", "drawElements"]) {
+    const call = gl[name];
+    gl[name] = function (...args) {
+      drawn = true;
+      return call.apply(this, args);
+    };
+  }
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => request((time) => {
+    drawn = false;
     callback(time);
-    if (window.plovenFirstFrame === undefined) {
+    if (drawn && window.plovenFirstFrame === undefined) {
       const canvas = document.getElementById("canvas");
-      const gl = canvas.getContext("webgl");
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+      const context = canvas.getContext("webgl");
+      context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, new Uint8Array(4));
       window.plovenFirstFrame = performance.now();
     }
   });
