@@ -90,6 +90,23 @@ describe("the page on touch screens", () => {
     await page.close();
   });
 
+  it("takes its buttons into full screen with the canvas, and returns to the title either way", async () => {
+    const {page, problems} = await openOn(session, phoneUpright);
+    const screen = await touchScreenOf(page);
+    await tapButton(page, screen, "Drop");
+    await awaitScreen(page, instructionsShown, "the instructions card");
+    await tapButton(page, screen, "Full screen");
+    await page.waitForFunction(() => document.fullscreenElement !== null && document.fullscreenElement.id === "game");
+    await awaitScreen(page, titleShown, "the title after the toggle");
+    assertFits(await layoutOf(page), "a phone in full screen");
+    await tapButton(page, screen, "Drop");
+    await awaitScreen(page, instructionsShown, "the instructions card in full screen");
+    await page.evaluate(() => document.exitFullscreen());
+    await awaitScreen(page, titleShown, "the title after full screen ends");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   it("plays a scripted match by tapping the four buttons only, and Back on the title ends the game", async () => {
     const {page, problems} = await openOn(session, phoneUpright);
     const screen = await touchScreenOf(page);
