@@ -13,15 +13,6 @@ namespace {
 
 KeyTable benchKeys{};
 
-void deleteSceneTextures() {
-    glDeleteTextures(3, sceneTextures.labelTexture);
-    glDeleteTextures(1, &sceneTextures.gameOverTexture);
-    glDeleteTextures(1, &sceneTextures.bannerTexture);
-    glDeleteTextures(1, &sceneTextures.titleTexture);
-    glDeleteTextures(1, &sceneTextures.instructionsTexture);
-    sceneTextures = SceneTextures{};
-}
-
 // A set-up, then a match in play with every label on screen.
 bool readyBoardView() {
     if (!benchGlReady() || !setUpGame(benchKeys)) {
@@ -43,7 +34,7 @@ void BM_setUpGame(benchmark::State& state) {
         }
         glFinish();
         state.PauseTiming();
-        deleteSceneTextures();
+        releaseSceneTextures();
         state.ResumeTiming();
     }
 }
@@ -63,7 +54,7 @@ void BM_refreshScoreLabels(benchmark::State& state) {
         glFinish();
         ++score;
     }
-    deleteSceneTextures();
+    releaseSceneTextures();
 }
 BENCHMARK(BM_refreshScoreLabels)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -81,7 +72,7 @@ void BM_renderThreeLabels(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sceneCanvases.labelCanvas[2].pixels[0]);
     }
-    deleteSceneTextures();
+    releaseSceneTextures();
 }
 BENCHMARK(BM_renderThreeLabels)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +88,7 @@ void BM_uploadThreeLabels(benchmark::State& state) {
         }
         glFinish();
     }
-    deleteSceneTextures();
+    releaseSceneTextures();
 }
 BENCHMARK(BM_uploadThreeLabels)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -111,7 +102,7 @@ void BM_drawFrameAfterSetUp(benchmark::State& state) {
         drawFrame(1.0f);
         glFinish();
     }
-    deleteSceneTextures();
+    releaseSceneTextures();
 }
 BENCHMARK(BM_drawFrameAfterSetUp)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 // Frame costs of the real shell in one full-screen window on its own Xvfb, as ratios to a bare clear and
 // swap; and the time from start-up to the first drawn frame. Run by hand: build/bench_shell.
+#include "bench_screens.h"
 #include "core/match.h"
 #include "render/gl.h"
 #include "render/scene.h"
@@ -51,8 +52,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError("no game window");
             return;
         }
-        runFrame(static_cast<float>(SDL_GetTicks()));
-        swapBuffers(window);
+        paintFrame(window);
         glFinish();
         state.PauseTiming();
         stopGame();
@@ -72,38 +72,6 @@ bool ensureGame(benchmark::State& state) {
     return gameReady;
 }
 
-void fillBoardWithBlinkingGroup(float deadline) {
-    for (int r = 0; r < boardRows; ++r) {
-        for (int c = 0; c < boardColumns; ++c) {
-            match.board[r][c] = (c / 3 + r) % 3 + 1;
-            match.marks[r][c] = 0;
-        }
-    }
-    for (int c = 0; c < 4; ++c) {
-        match.board[9][c] = 1;
-        match.marks[9][c] = 1;
-    }
-    match.clearing = true;
-    match.deadline = deadline;
-}
-
-void showScreen(ScreenState screen) {
-    enterTitle(keys);
-    match.state = screen;
-    match.playerCount = 3;
-    match.currentPlayer = 1;
-    match.clearing = false;
-    for (int r = 0; r < boardRows; ++r) {
-        for (int c = 0; c < boardColumns; ++c) {
-            match.board[r][c] = 0;
-            match.marks[r][c] = 0;
-        }
-    }
-}
-
-// Far enough ahead that the blink phase never ends while measuring.
-constexpr float farDeadline = 1.0e9f;
-
 void BM_ClearAndSwap(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
@@ -119,33 +87,32 @@ BENCHMARK(BM_ClearAndSwap)->UseRealTime();
 // then falls on the frame and its floor alike. The two come out as the counters "frame" and "floor".
 void drawFrames(benchmark::State& state, bool withUpdate) {
     using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> frameTime{0.0};
-    std::chrono::duration<double> floorTime{0.0};
+    std::chrono::duration<double> frameSpent{0.0};
+    std::chrono::duration<double> floorSpent{0.0};
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         swapBuffers(window);
         Clock::time_point cleared = Clock::now();
-        float now = static_cast<float>(SDL_GetTicks());
         if (withUpdate) {
-            runFrame(now);
+            runFrame();
         } else {
-            drawFrame(now);
+            drawFrame(frameTime());
         }
         swapBuffers(window);
         Clock::time_point drawn = Clock::now();
-        floorTime += cleared - start;
-        frameTime += drawn - cleared;
+        floorSpent += cleared - start;
+        frameSpent += drawn - cleared;
     }
-    state.counters["frame"] = benchmark::Counter(frameTime.count(), benchmark::Counter::kAvgIterations);
-    state.counters["floor"] = benchmark::Counter(floorTime.count(), benchmark::Counter::kAvgIterations);
+    state.counters["frame"] = benchmark::Counter(frameSpent.count(), benchmark::Counter::kAvgIterations);
+    state.counters["floor"] = benchmark::Counter(floorSpent.count(), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TitleFrame(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
     }
-    showScreen(ScreenState::Title);
+    showScreen(keys, ScreenState::Title);
     drawFrames(state, false);
 }
 BENCHMARK(BM_TitleFrame)->UseRealTime();
@@ -154,7 +121,7 @@ void BM_EmptyBoardFrame(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
     }
-    showScreen(ScreenState::Playing);
+    showScreen(keys, ScreenState::Playing);
     drawFrames(state, false);
 }
 BENCHMARK(BM_EmptyBoardFrame)->UseRealTime();
@@ -163,7 +130,7 @@ void BM_FullBoardBlinkingFrame(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
     }
-    showScreen(ScreenState::Playing);
+    showScreen(keys, ScreenState::Playing);
     fillBoardWithBlinkingGroup(farDeadline);
     drawFrames(state, false);
 }
@@ -173,7 +140,7 @@ void BM_FullBoardBlinkingFrameWithUpdate(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
     }
-    showScreen(ScreenState::Playing);
+    showScreen(keys, ScreenState::Playing);
     fillBoardWithBlinkingGroup(farDeadline);
     drawFrames(state, true);
 }
@@ -184,7 +151,7 @@ void BM_ScoreChange(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
     }
-    showScreen(ScreenState::Playing);
+    showScreen(keys, ScreenState::Playing);
     for (auto _ : state) {
         ++match.scores[1];
         refreshScoreLabels();
@@ -197,7 +164,7 @@ void BM_MatchEnd(benchmark::State& state) {
     if (!ensureGame(state)) {
         return;
     }
-    showScreen(ScreenState::Playing);
+    showScreen(keys, ScreenState::Playing);
     int winner = 0;
     for (auto _ : state) {
         showWinnerBanner(winner);
@@ -220,8 +187,7 @@ void BM_FullScreenToggle(benchmark::State& state) {
             state.SkipWithError("no game window");
             return;
         }
-        runFrame(static_cast<float>(SDL_GetTicks()));
-        swapBuffers(window);
+        paintFrame(window);
         glFinish();
     }
 }

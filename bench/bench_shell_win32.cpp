@@ -2,11 +2,12 @@
 // swap in the same window and the same run; and the time from start-up to the first frame on screen. Run by
 // hand under Wine on a 640 x 480 screen (README); Google Benchmark is not built for Windows here, so it
 // takes the medians of its own rounds.
+#include "bench_screens.h"
 #include "core/match.h"
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/setup.h"
-#include "shell/window_win32.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +22,6 @@ WindowRecord window;
 constexpr int startRounds = 5;
 constexpr int frameRounds = 7;
 constexpr double roundSeconds = 0.5;
-// Far enough ahead that the blink phase never ends while measuring.
-constexpr float farDeadline = 1.0e9f;
 
 double secondsNow() {
     LARGE_INTEGER count;
@@ -41,7 +40,8 @@ double median(std::vector<double> values) {
 // the window is never validated, so a paint message means nothing else waits.
 void pumpUntilPaint() {
     MSG message;
-    while (PeekMessageA(&message, window.windowHandle, 0, 0, PM_REMOVE) && message.message != WM_PAINT) {
+    while (PeekMessageA(&message, window.handles.windowHandle, 0, 0, PM_REMOVE) &&
+           message.message != WM_PAINT) {
         DispatchMessageA(&message);
     }
 }
@@ -56,41 +56,11 @@ double startToFirstFrame() {
     if (!startGame()) {
         return -1.0;
     }
-    runFrame(millisecondsSince(startTick, GetTickCount()));
-    SwapBuffers(window.deviceContext);
+    paintFrame(window);
     glFinish();
     double elapsed = secondsNow() - start;
     destroyGameWindow(window);
     return elapsed;
-}
-
-void showScreen(ScreenState screen) {
-    enterTitle(keys);
-    match.state = screen;
-    match.playerCount = 3;
-    match.currentPlayer = 1;
-    match.clearing = false;
-    for (int r = 0; r < boardRows; ++r) {
-        for (int c = 0; c < boardColumns; ++c) {
-            match.board[r][c] = 0;
-            match.marks[r][c] = 0;
-        }
-    }
-}
-
-void fillBoardWithBlinkingGroup() {
-    showScreen(ScreenState::Playing);
-    for (int r = 0; r < boardRows; ++r) {
-        for (int c = 0; c < boardColumns; ++c) {
-            match.board[r][c] = (c / 3 + r) % 3 + 1;
-        }
-    }
-    for (int c = 0; c < 4; ++c) {
-        match.board[9][c] = 1;
-        match.marks[9][c] = 1;
-    }
-    match.clearing = true;
-    match.deadline = farDeadline;
 }
 
 enum class Kind { ClearAndSwap, Title, EmptyBoard, FullBoardBlinking };
@@ -100,13 +70,14 @@ double frameSeconds(Kind kind) {
     switch (kind) {
     case Kind::ClearAndSwap:
     case Kind::Title:
-        showScreen(ScreenState::Title);
+        showScreen(keys, ScreenState::Title);
         break;
     case Kind::EmptyBoard:
-        showScreen(ScreenState::Playing);
+        showScreen(keys, ScreenState::Playing);
         break;
     case Kind::FullBoardBlinking:
-        fillBoardWithBlinkingGroup();
+        showScreen(keys, ScreenState::Playing);
+        fillBoardWithBlinkingGroup(farDeadline);
         break;
     }
     long frames = 0;
@@ -117,9 +88,9 @@ double frameSeconds(Kind kind) {
         if (kind == Kind::ClearAndSwap) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
-            drawFrame(millisecondsSince(startTick, GetTickCount()));
+            drawFrame(frameTime());
         }
-        SwapBuffers(window.deviceContext);
+        swapBuffers(window);
         ++frames;
         elapsed = secondsNow() - start;
     }
@@ -129,7 +100,7 @@ double frameSeconds(Kind kind) {
 } // namespace
 
 int main() {
-    startTick = GetTickCount();
+    startClock();
     app = {GetModuleHandleA(nullptr), gameWindowClassName};
     if (!registerWindowClass(app, windowProc)) {
         return 1;
@@ -157,7 +128,7 @@ int main() {
         }
     }
     destroyGameWindow(window);
-    UnregisterClassA(app.className, app.instance);
+    unregisterWindowClass(app);
 
     std::printf("Start-up to the first frame: %.1f ms (median of %d)\n", median(starts) * 1e3, startRounds);
     double floor = median(rounds[0]);

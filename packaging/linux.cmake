@@ -1,89 +1,55 @@
-# What `cmake --install` puts where on Linux, and the packages CPack makes from it: the .deb and the source
-# tarball. Included from packaging/CMakeLists.txt.
+# What `cmake --install` puts where on Linux, which the Debian package in debian/ installs too, and the source
+# tarball that CPack makes. Included from packaging/CMakeLists.txt.
 include(GNUInstallDirs)
 
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE PLOVEN_LICENSE_TEXT)
-string(STRIP "${PLOVEN_LICENSE_TEXT}" PLOVEN_LICENSE_TEXT)
-
-# The release date as the Debian changelog writes it, "Mon, 21 Dec 2026 00:00:00 +0000"; the weekday by
-# Sakamoto's rule.
-string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${PLOVEN_RELEASE_DATE})
-set(year ${CMAKE_MATCH_1})
-set(month ${CMAKE_MATCH_2})
-set(day ${CMAKE_MATCH_3})
-set(monthOffsets 0 3 2 5 0 3 5 1 4 6 2 4)
-math(EXPR monthIndex "${month} - 1")
-list(GET monthOffsets ${monthIndex} monthOffset)
-set(y ${year})
-if(month LESS 3)
-  math(EXPR y "${year} - 1")
+# The Debian package is versioned by its changelog, which dpkg reads before any build: its upstream part must
+# be this project's version. The release tarball leaves debian/ out, as Debian asks of an upstream.
+set(debianChangelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+if(EXISTS ${debianChangelog})
+  file(STRINGS ${debianChangelog} debianEntry LIMIT_COUNT 1)
+  string(REGEX MATCH "^ploven \\(([^)-]+)-[^)]+\\)" _ "${debianEntry}")
+  if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "debian/changelog is at version '${CMAKE_MATCH_1}', the project at ${PROJECT_VERSION}")
+  endif()
 endif()
-math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${monthOffset} + ${day}) % 7")
-set(weekdayNames Sun Mon Tue Wed Thu Fri Sat)
-set(monthNames Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET weekdayNames ${weekday} weekdayName)
-list(GET monthNames ${monthIndex} monthName)
-set(PLOVEN_RELEASE_STAMP "${weekdayName}, ${day} ${monthName} ${year} 00:00:00 +0000")
 
 set(generated ${CMAKE_CURRENT_BINARY_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ploven.metainfo.xml.in ${generated}/${PLOVEN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ploven.6.in ${generated}/ploven.6 @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${generated}/copyright @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${generated}/changelog @ONLY)
 
-# The manual page and the changelog go compressed, as Debian has them.
-foreach(name ploven.6 changelog)
-  add_custom_command(
-    OUTPUT ${generated}/${name}.gz
-    COMMAND gzip -9nkf ${name}
-    DEPENDS ${generated}/${name}
-    WORKING_DIRECTORY ${generated}
-    VERBATIM)
-endforeach()
-add_custom_target(ploven_compressed_docs ALL DEPENDS ${generated}/ploven.6.gz ${generated}/changelog.gz)
+# The manual page goes compressed, as the distributions have it.
+add_custom_command(
+  OUTPUT ${generated}/ploven.6.gz
+  COMMAND gzip -9nkf ploven.6
+  DEPENDS ${generated}/ploven.6
+  WORKING_DIRECTORY ${generated}
+  VERBATIM)
+add_custom_target(ploven_compressed_docs ALL DEPENDS ${generated}/ploven.6.gz)
 
+# bin/ under a prefix of one's own; a distribution's package sets CMAKE_INSTALL_BINDIR to games (debian/rules).
 install(TARGETS ploven RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ploven.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${PLOVEN_APP_ID}.desktop)
 install(FILES ${generated}/${PLOVEN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${generated}/ploven.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The executable stays in bin/, on every user's PATH, where Debian would put a game in /usr/games.
-install(FILES lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ploven)
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES icons/ploven-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME ploven.png)
 endforeach()
 
-set(CPACK_PACKAGE_NAME ploven)
-set(CPACK_PACKAGE_VENDOR "The Ploven developers")
-set(CPACK_PACKAGE_CONTACT "${PLOVEN_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "block-dropping board game for three players")
-# Lines under 80 characters, as the package's description shows them.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Ploven is a hot-seat game for three players who share one keyboard and one"
-  "screen. They take turns dropping blocks of their colour into the columns of a"
-  "10 x 10 board; four or more connected blocks of one player score, blink and"
-  "vanish, and the blocks above fall and may score again.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "${PLOVEN_HOMEPAGE}")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from what the executable links; the fonts are found through fontconfig at run time.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fontconfig")
-
-# The source tarball: the tree without version control and build folders.
+# The source tarball, Debian's orig tarball too: the tree without version control, build folders (debhelper's
+# obj-* among them) and debian/, which a distribution's package brings.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ploven-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git$" "/\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$"
-  "\\.swp$" "\\.png\\.tmp$")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git$" "/\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/obj-"
+  "^${PROJECT_SOURCE_DIR}/debian/" "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$" "\\.swp$" "\\.png\\.tmp$")
 # Written into CPack's configuration as they stand, so that the patterns need no second escaping.
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
 
-add_test(NAME installed_desktop_files
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/check_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
-    ${PLOVEN_APP_ID})
+if(BUILD_TESTING)
+  add_test(NAME installed_desktop_files
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/check_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+      ${PLOVEN_APP_ID})
+  # The validators and ImageMagick are the desktop's programs.
+  set_tests_properties(installed_desktop_files PROPERTIES LABELS desktop)
+endif()

@@ -1,4 +1,4 @@
-// Finds the face that a font request names, for the FreeType text layer (gdi_linux.cpp), which calls it.
+// Finds the face that a font request names, for the FreeType text layer (gdi_freetype.cpp), which calls it.
 #pragma once
 
 #include <ft2build.h>

@@ -1,10 +1,10 @@
 // Text and bitmap services of the presentation, one operation per GDI call of the same purpose.
-// Backends: gdi_linux.cpp (FreeType + fontconfig), gdi_win32.cpp (GDI); tests link a fixed-metric device
-// instead.
+// Backends: gdi_freetype.cpp (FreeType, on Linux and in the browser), gdi_win32.cpp (GDI); tests link a
+// fixed-metric device instead.
 #pragma once
 
 #ifdef _WIN32
-#include "render/win32_headers.h"
+#include <windows.h>
 #endif
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Windows text and bitmap services: each operation of render/gdi.h is the GDI call of the same name.
-// Called by the text layout, the canvases and the picture loader. Where it differs from gdi_linux.cpp:
+// Called by the text layout, the canvases and the picture loader. Where it differs from gdi_freetype.cpp:
 // the glyphs, their smoothing and the font that a dc holds before one is selected (the System font, not
 // Arial) are GDI's own; a bitmap or font deleted while still selected is GDI's business (the callers never
 // do it); a height that is not positive is refused here, since CreateDIBSection would take a negative one
 // as top-down rows; and an empty run is one line high, which Wine's GetTextExtentPoint32A leaves at 0.
 #include "gdi.h"
 
-#include "render/win32_headers.h"
+#include <windows.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #ifdef _WIN32
-#include "render/win32_headers.h"
+#include <windows.h>
 #endif
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,5 @@
-// The picture decoders behind picture_decoder_linux.cpp, and the fuzz targets: BMP and JPEG into RGB pixels.
+// The picture decoders behind picture_decoder_readers.cpp, and the fuzz targets: BMP and JPEG into RGB
+// pixels.
 #pragma once
 
 #include <cstddef>

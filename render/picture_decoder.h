@@ -1,5 +1,5 @@
-// Picture decoding in the manner of OLE's IPicture; backends picture_decoder_linux.cpp (BMP reader +
-// libjpeg) and picture_decoder_win32.cpp (OLE itself).
+// Picture decoding in the manner of OLE's IPicture; backends picture_decoder_readers.cpp (our BMP reader and
+// libjpeg-turbo) and picture_decoder_ole.cpp (OLE itself).
 #pragma once
 
 #include "gdi.h"

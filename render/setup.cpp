@@ -78,6 +78,15 @@ bool setUpGame(KeyTable& keys) {
     return true;
 }
 
+void releaseSceneTextures() {
+    glDeleteTextures(labelCount, sceneTextures.labelTexture);
+    glDeleteTextures(1, &sceneTextures.gameOverTexture);
+    glDeleteTextures(1, &sceneTextures.bannerTexture);
+    glDeleteTextures(1, &sceneTextures.titleTexture);
+    glDeleteTextures(1, &sceneTextures.instructionsTexture);
+    sceneTextures = SceneTextures{};
+}
+
 void refreshScoreLabels() {
     for (int j = 0; j < match.playerCount && j < labelCount; ++j) {
         char text[textCapacity];

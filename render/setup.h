@@ -15,6 +15,9 @@ struct SceneCanvases {
 extern SceneCanvases sceneCanvases;
 
 bool setUpGame(KeyTable& keys);
+// Deletes the textures of the last set-up in the current context, for a context that outlives the set-up;
+// a context that ends takes its textures with it.
+void releaseSceneTextures();
 void refreshScoreLabels();
 void showWinnerBanner(int winner);
 void reuploadCanvasTexture(const Canvas& canvas, std::uint32_t texture);

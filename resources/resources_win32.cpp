@@ -1,9 +1,9 @@
 // FindResource over the resources that windres compiled from ploven.rc; the picture loader calls it.
-// Where it differs from resources_linux.cpp: the table is the executable's own resource section, and the
+// Where it differs from resources_embedded.cpp: the table is the executable's own resource section, and the
 // type's case is ignored by FindResourceA itself.
 #include "resources/resources.h"
 
-#include "render/win32_headers.h"
+#include <windows.h>
 
 bool findResource(std::uint16_t id, const char* type, const std::uint8_t** bytes, std::size_t* size) {
     const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);

@@ -4,16 +4,14 @@
 // Where it differs from the desktop shells: the game always starts in the page, windowed, with no
 // mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
 // screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
-// whose GL context lives as long as the page, so the pass deletes the textures that the context's end
-// deletes elsewhere. The drawing buffer is the canvas's size on the page, which the page sets; the viewport
+// whose GL context lives as long as the page, so the pass releases the textures that the context's end
+// takes elsewhere. The drawing buffer is the canvas's size on the page, which the page sets; the viewport
 // follows it as it follows a window's client area. Frames come at the display's rate, not unpaced, and stop
-// while the page is hidden. Escape on the title ends the run, and the page says so; a refused set-up is said
-// on the page too.
-#include "shell/shell.h"
+// while the page is hidden. The frame step and its clock are the desktop's.
+// Escape on the title ends the run, and the page says so; a refused set-up is said on the page too.
+#include "shell/frame.h"
 
 #include "core/match.h"
-#include "render/gl.h"
-#include "render/scene.h"
 #include "render/setup.h"
 
 #include <emscripten.h>
@@ -33,7 +31,6 @@ constexpr unsigned long keyCount = std::extent_v<KeyTable>;
 
 struct Shell {
     KeyTable keys;
-    std::uint32_t startTicks;
     bool toggleRequested;
 };
 
@@ -83,27 +80,13 @@ void followCanvasSize() {
     reshapeViewport(width, height);
 }
 
-void deletePassTextures() {
-    glDeleteTextures(3, sceneTextures.labelTexture);
-    glDeleteTextures(1, &sceneTextures.gameOverTexture);
-    glDeleteTextures(1, &sceneTextures.bannerTexture);
-    glDeleteTextures(1, &sceneTextures.titleTexture);
-    glDeleteTextures(1, &sceneTextures.instructionsTexture);
-    std::memset(&sceneTextures, 0, sizeof sceneTextures);
-}
-
-// Milliseconds since the page started, as a tick count.
-std::uint32_t ticks() {
-    return static_cast<std::uint32_t>(emscripten_get_now());
-}
-
 // One pass of the outer loop: the game set up on the canvas with the keys cleared, as a new window has
 // them; false when its graphics cannot be made.
 bool startPass() {
     std::memset(shell.keys, 0, sizeof shell.keys);
     followCanvasSize();
     if (!setUpGame(shell.keys)) {
-        showError("The game's graphics could not be made.");
+        showError("Error Setting Up The Game");
         return false;
     }
     return true;
@@ -114,21 +97,25 @@ void endRun() {
     emscripten_force_exit(0);
 }
 
-// One frame: the clock is read once, so the update and the drawing agree on the time. A pending toggle ends
-// the pass first, as its message does before the next frame.
+// One frame; a pending toggle ends the pass first, as its message does before the next frame.
 void animationFrame() {
     if (shell.toggleRequested) {
         shell.toggleRequested = false;
-        deletePassTextures();
+        releaseSceneTextures();
         if (!startPass()) {
             endRun();
             return;
         }
     }
-    runFrame(millisecondsSince(shell.startTicks, ticks()));
+    runFrame();
 }
 
 } // namespace
+
+// Milliseconds since the page started.
+std::uint32_t tickCount() {
+    return static_cast<std::uint32_t>(emscripten_get_now());
+}
 
 // The game ends the process itself only from its update, with std::exit (Escape on the title). The animation
 // frame keeps the runtime alive, so a plain exit would neither stop the frames nor reach the page: the link
@@ -156,7 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
 }
 
 int main() {
-    shell.startTicks = ticks();
+    startClock();
     emscripten_set_window_title(gameWindowTitle);
     if (!createContext()) {
         showError("Error Creating OpenGL Window");

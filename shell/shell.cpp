@@ -1,36 +1,126 @@
-// The frame step, the clock and the viewport that every platform's shell shares; its window procedure and
-// entry point call these.
-#include "shell.h"
+// The application loop of every desktop platform: registration, the passes of windows with their set-up and
+// pump, the teardown and the exit status; and the actions that the platforms' window procedures share. The
+// entry points and the window procedures call these.
+#include "shell/shell.h"
 
-#include "render/gl.h"
-#include "render/scene.h"
+#include "render/setup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
-bool updating;
+KeyTable keyTable;
+AppRecord appRecord;
+WindowRecord windowRecord;
+
+// A start that failed ends with the status of a refused class, 255 as a shell sees it.
+constexpr int failedStartStatus = -1;
+constexpr std::uint32_t keyTableSize = std::extent_v<KeyTable>;
+// A loop run again, as the tests run it, registers the restore once.
+bool restoreRegistered;
+
+// Escape on the title ends the process inside the match update, past the loop's teardown: the desktop
+// still gets its display mode and cursor back. Other exits are left alone: Xlib's own, when the display is
+// lost, would hang in a shutdown that talks to the dead display.
+void restoreDisplayAtExit() {
+    if (frameUpdating()) {
+        restoreDisplay(windowRecord);
+    }
+}
 
 } // namespace
 
-float millisecondsSince(std::uint32_t start, std::uint32_t ticks) {
-    return static_cast<float>(ticks - start);
+void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys) {
+    window = WindowRecord{};
+    window.keys = &keys;
+    window.app = &app;
+    window.title = gameWindowTitle;
+    window.width = gameWindowWidth;
+    window.height = gameWindowHeight;
+    window.colorBits = gameWindowColorBits;
+    window.fullScreen = 1;
 }
 
-void runFrame(float now) {
-    updating = true;
-    updateFrame(now);
-    updating = false;
-    drawFrame(now);
+int runApplication(InstanceHandle instance) {
+    startClock();
+    appRecord.instance = instance;
+    appRecord.className = gameWindowClassName;
+    describeGameWindow(windowRecord, appRecord, keyTable);
+    std::memset(keyTable, 0, sizeof keyTable);
+
+    if (!registerWindowClass(appRecord, windowProc)) {
+        showErrorMessage("Error Registering Window Class!");
+        return failedStartStatus;
+    }
+    if (!restoreRegistered) {
+        restoreRegistered = std::atexit(restoreDisplayAtExit) == 0;
+    }
+    shellLoop.keepRunning = true;
+    shellLoop.fullScreenRequest = windowRecord.fullScreen != 0;
+
+    int status = 0;
+    do {
+        windowRecord.fullScreen = shellLoop.fullScreenRequest ? 1 : 0;
+        if (!createGameWindow(windowRecord)) {
+            showErrorMessage("Error Creating OpenGL Window");
+            shellLoop.keepRunning = false;
+            status = failedStartStatus;
+            break;
+        }
+        const bool setUp = setUpGame(keyTable);
+        if (setUp) {
+            pumpMessages(windowRecord);
+        } else {
+            postQuit(windowRecord);
+        }
+        destroyGameWindow(windowRecord);
+        // Said once the window is gone, as every box is.
+        if (!setUp) {
+            showErrorMessage("Error Setting Up The Game");
+            status = failedStartStatus;
+        }
+    } while (shellLoop.keepRunning);
+
+    unregisterWindowClass(appRecord);
+    return status;
 }
 
-bool frameUpdating() {
-    return updating;
+void completeGameWindow(WindowRecord& window) {
+    window.visible = 1;
+    reshapeViewport(window.width, window.height);
+    std::memset(*window.keys, 0, sizeof(KeyTable));
 }
 
-void reshapeViewport(std::int32_t width, std::int32_t height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    loadScreenProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+void postQuit(WindowRecord& window) {
+    postQuitMessage(window);
+    shellLoop.keepRunning = false;
+}
+
+void toggleFullScreen(WindowRecord& window) {
+    shellLoop.fullScreenRequest = !shellLoop.fullScreenRequest;
+    postQuitMessage(window);
+}
+
+bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state) {
+    if (code >= keyTableSize) {
+        return false;
+    }
+    (*window.keys)[code] = state;
+    return true;
+}
+
+void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height) {
+    window.visible = 1;
+    reshapeViewport(width, height);
+}
+
+void minimizeClient(WindowRecord& window) {
+    window.visible = 0;
+}
+
+void paintFrame(WindowRecord& window) {
+    runFrame();
+    swapBuffers(window);
 }

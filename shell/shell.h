@@ -1,38 +1,33 @@
-// What every platform's shell shares: the game window's starting description, the frame step, the clock and
-// the viewport. The entry points, the shell tests and the shell benchmarks call these.
+// The desktop application loop, written once over the platform contract, and what every window procedure
+// does with the messages that reach the game. The entry points, the window procedures and the shell tests
+// call these.
 #pragma once
 
-#include "core/match.h"
+#include "shell/frame.h"
+#include "shell/platform.h"
 
 #include <cstdint>
 
-constexpr const char* gameWindowClassName = "OpenGL";
-constexpr const char* gameWindowTitle = "Ploven - A Game by Varlo (Quorvel)";
-constexpr std::int32_t gameWindowWidth = 640;
-constexpr std::int32_t gameWindowHeight = 480;
-constexpr std::int32_t gameWindowColorBits = 32;
+// The passes of windows from registration to the end: the process exit status. 0 after a close; -1 when the
+// class, a window or the game's set-up was refused.
+int runApplication(InstanceHandle instance);
 
 // Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
-// full-screen. Each platform's records carry their own handles beside the same fields.
-template <typename Window, typename App> void describeGameWindow(Window& window, App& app, KeyTable& keys) {
-    window = Window{};
-    window.keys = &keys;
-    window.app = &app;
-    window.title = gameWindowTitle;
-    window.width = gameWindowWidth;
-    window.height = gameWindowHeight;
-    window.colorBits = gameWindowColorBits;
-    window.fullScreen = 1;
-}
+// full-screen.
+void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys);
 
-// A tick count as the frame time: milliseconds since `start`, counted unsigned so that a counter that wraps
-// in between still gives the time elapsed.
-float millisecondsSince(std::uint32_t start, std::uint32_t ticks);
+// The last steps of every window's creation, once it is shown with its context current: frames run, over the
+// game's 640 x 480 whatever the client's real size, and every key reads as released until pressed again.
+void completeGameWindow(WindowRecord& window);
 
-// One frame at `now`: the match update, then the drawing with the same time. The caller presents it.
-void runFrame(float now);
-// True while the match update of a frame runs, the one place where the game ends the process itself.
-bool frameUpdating();
-
-// Sets the viewport to the client size and stretches the 640 x 480 screen space over it.
-void reshapeViewport(std::int32_t width, std::int32_t height);
+// A close: this pass ends and no other follows.
+void postQuit(WindowRecord& window);
+// The toggle: this pass ends and the next asks for the other mode.
+void toggleFullScreen(WindowRecord& window);
+// False for a code beyond the key table, which is left alone.
+bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state);
+// Restored or maximised to a client of this size: frames run, over all of it.
+void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height);
+void minimizeClient(WindowRecord& window);
+// One frame, presented.
+void paintFrame(WindowRecord& window);

@@ -1,12 +1,18 @@
-// The game window, GL context, display mode and posted messages mapped onto SDL2; the entry point calls
-// these.
+// The shell's contract on SDL2, with the window procedure and the pump; the application loop and the shell
+// tests call these. Where it differs from Win32: the window class is SDL's video subsystem, and a driver that
+// shows nothing counts as refused; the frames are the pump's idle turns rather than paint messages; the
+// toggle comes from another program as SIGUSR1; a windowed window's client is sized by SDL, not grown by a
+// frame adjustment; and the key releases that SDL makes up when the focus goes are dropped.
 #include "window_sdl.h"
 
 #include "render/gl.h"
+#include "shell/keymap_sdl.h"
+#include "shell/shell.h"
 #include "window_x11.h"
 
 #include <malloc.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +31,9 @@ struct SdlShell {
     SDL_Event queued[SDL_NUM_SCANCODES + 1];
     // A window that another client took away is closed once, as by its user.
     bool closeRequested;
+    // Set by SIGUSR1, the request another program sends to toggle full-screen; the pump turns it into a
+    // message.
+    volatile std::sig_atomic_t toggleSignalled;
 };
 
 SdlShell sdl;
@@ -64,16 +73,31 @@ void fitFrameInto(const WindowRecord& window) {
     int right = 0;
     // The frame's size arrives among the events of the window's first showing.
     SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(window.windowHandle, &top, &left, &bottom, &right) == 0 &&
+    if (SDL_GetWindowBordersSize(window.handles.windowHandle, &top, &left, &bottom, &right) == 0 &&
         top + left + bottom + right > 0) {
-        SDL_SetWindowSize(window.windowHandle, window.width - left - right, window.height - top - bottom);
+        SDL_SetWindowSize(window.handles.windowHandle, window.width - left - right,
+                          window.height - top - bottom);
     }
 }
 
+void requestToggle(int) {
+    sdl.toggleSignalled = 1;
+}
+
+void installSignalHandling() {
+    struct sigaction action = {};
+    action.sa_handler = requestToggle;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    // A write to a display that has gone away then fails, and Xlib reports the lost display and ends the
+    // game with status 1, rather than the signal killing it without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void releaseWindow(WindowRecord& window) {
-    window.deviceContext = nullptr;
-    SDL_DestroyWindow(window.windowHandle);
-    window.windowHandle = nullptr;
+    window.handles.deviceContext = nullptr;
+    SDL_DestroyWindow(window.handles.windowHandle);
+    window.handles.windowHandle = nullptr;
     freeWindowColormap();
 }
 
@@ -81,6 +105,7 @@ void releaseWindow(WindowRecord& window) {
 
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     (void)app;
+    installSignalHandling();
     startLostWindowWatch();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         stopLostWindowWatch();
@@ -127,6 +152,11 @@ void unregisterWindowClass(AppRecord& app) {
     }
 }
 
+// Quitting SDL is what gives the display mode and the cursor back.
+void restoreDisplay(WindowRecord& window) {
+    unregisterWindowClass(*window.app);
+}
+
 bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits) {
     SDL_DisplayMode wanted = {};
     wanted.w = width;
@@ -146,7 +176,8 @@ bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bit
 
 bool createGameWindow(WindowRecord& window) {
     requestPixelFormat();
-    // Created hidden, as without WS_VISIBLE; showing it puts a full-screen mode in force.
+    // Created hidden, as without WS_VISIBLE; showing it puts a full-screen mode in force. A framed window
+    // can be resized and maximised, as the WS_OVERLAPPEDWINDOW frame can.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     bool switchRefused = false;
     if (window.fullScreen == 1) {
@@ -159,58 +190,60 @@ bool createGameWindow(WindowRecord& window) {
             switchRefused = true;
         }
     }
+    if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    WindowHandles& handles = window.handles;
     // SDL sizes the client area, so a windowed window gets a 640 x 480 client with the frame outside it.
-    window.windowHandle = SDL_CreateWindow(window.title, 0, 0, window.width, window.height, flags);
-    if (window.windowHandle == nullptr) {
+    handles.windowHandle = SDL_CreateWindow(window.title, 0, 0, window.width, window.height, flags);
+    if (handles.windowHandle == nullptr) {
         return false;
     }
-    watchWindow(window.windowHandle);
+    watchWindow(handles.windowHandle);
     sdl.closeRequested = false;
     if ((flags & SDL_WINDOW_FULLSCREEN) != 0 &&
-        SDL_SetWindowDisplayMode(window.windowHandle, &sdl.gameMode) != 0) {
+        SDL_SetWindowDisplayMode(handles.windowHandle, &sdl.gameMode) != 0) {
         releaseWindow(window);
         return false;
     }
-    window.deviceContext = window.windowHandle;
-    window.glContext = SDL_GL_CreateContext(window.deviceContext);
-    if (window.glContext == nullptr) {
+    handles.deviceContext = handles.windowHandle;
+    handles.glContext = SDL_GL_CreateContext(handles.deviceContext);
+    if (handles.glContext == nullptr) {
         releaseWindow(window);
         return false;
     }
-    if (SDL_GL_MakeCurrent(window.deviceContext, window.glContext) != 0) {
-        SDL_GL_DeleteContext(window.glContext);
-        window.glContext = nullptr;
+    if (SDL_GL_MakeCurrent(handles.deviceContext, handles.glContext) != 0) {
+        SDL_GL_DeleteContext(handles.glContext);
+        handles.glContext = nullptr;
         releaseWindow(window);
         return false;
     }
     // Frames are not paced.
     SDL_GL_SetSwapInterval(0);
-    SDL_ShowWindow(window.windowHandle);
+    SDL_ShowWindow(handles.windowHandle);
     if (switchRefused) {
         fitFrameInto(window);
     }
-    window.visible = 1;
-    reshapeViewport(window.width, window.height);
-    std::memset(*window.keys, 0, sizeof(KeyTable));
+    completeGameWindow(window);
     return true;
 }
 
 void destroyGameWindow(WindowRecord& window) {
-    if (window.windowHandle != nullptr) {
-        if (window.deviceContext != nullptr) {
-            SDL_GL_MakeCurrent(window.deviceContext, nullptr);
-            if (window.glContext != nullptr) {
-                SDL_GL_DeleteContext(window.glContext);
-                window.glContext = nullptr;
-            }
-            window.deviceContext = nullptr;
+    WindowHandles& handles = window.handles;
+    if (handles.windowHandle != nullptr) {
+        // The drawable is the window itself: there is no device context to give back, only the context.
+        if (handles.glContext != nullptr) {
+            SDL_GL_MakeCurrent(handles.deviceContext, nullptr);
+            SDL_GL_DeleteContext(handles.glContext);
+            handles.glContext = nullptr;
         }
+        handles.deviceContext = nullptr;
         if (windowLost()) {
             prepareLostWindowDestruction();
         }
         // Destroying a full-screen window also returns the display to the desktop mode.
-        SDL_DestroyWindow(window.windowHandle);
-        window.windowHandle = nullptr;
+        SDL_DestroyWindow(handles.windowHandle);
+        handles.windowHandle = nullptr;
         freeWindowColormap();
     }
     if (window.fullScreen != 0) {
@@ -224,7 +257,7 @@ void destroyGameWindow(WindowRecord& window) {
 void postMessage(const WindowRecord& window, PostedMessage message) {
     SDL_Event event = {};
     event.type = sdl.firstMessageType + static_cast<Uint32>(message);
-    event.user.windowID = SDL_GetWindowID(window.windowHandle);
+    event.user.windowID = SDL_GetWindowID(window.handles.windowHandle);
     SDL_PushEvent(&event);
 }
 
@@ -272,7 +305,7 @@ bool isFocusLossRelease(const SDL_Event& event) {
 } // namespace
 
 bool peekMessage(const WindowRecord& window, SDL_Event& event) {
-    Uint32 gameWindowId = SDL_GetWindowID(window.windowHandle);
+    Uint32 gameWindowId = SDL_GetWindowID(window.handles.windowHandle);
     if (windowLost() && !sdl.closeRequested) {
         sdl.closeRequested = true;
         event = {};
@@ -290,8 +323,90 @@ bool peekMessage(const WindowRecord& window, SDL_Event& event) {
     return false;
 }
 
-void dispatchMessage(WindowRecord& window, const SDL_Event& event) {
-    sdl.windowProcedure(window, event);
+namespace {
+
+void keyMessage(WindowRecord& window, const SDL_KeyboardEvent& key, std::int32_t state) {
+    if (isSystemKey(key.keysym.sym, key.keysym.mod)) {
+        return;
+    }
+    const int code = virtualKeyFromKeycode(key.keysym.sym);
+    if (code != 0) {
+        setKey(window, static_cast<std::uint32_t>(code), state);
+    }
+}
+
+void sizeMessage(WindowRecord& window) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window.handles.windowHandle, &width, &height);
+    resizeClient(window, width, height);
+}
+
+} // namespace
+
+void windowProc(WindowRecord& window, const SDL_Event& event) {
+    if (isPostedMessage(event, PostedMessage::ToggleFullScreen)) {
+        toggleFullScreen(window);
+        return;
+    }
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            sizeMessage(window);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimizeClient(window);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            postQuit(window);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_QUIT:
+        postQuit(window);
+        break;
+    case SDL_KEYDOWN:
+        keyMessage(window, event.key, 1);
+        break;
+    case SDL_KEYUP:
+        keyMessage(window, event.key, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void pumpMessages(WindowRecord& window) {
+    for (;;) {
+        if (sdl.toggleSignalled != 0) {
+            sdl.toggleSignalled = 0;
+            postMessage(window, PostedMessage::ToggleFullScreen);
+        }
+        SDL_Event event;
+        if (peekMessage(window, event)) {
+            if (isPostedMessage(event, PostedMessage::Quit)) {
+                return;
+            }
+            sdl.windowProcedure(window, event);
+        } else if (window.visible != 0) {
+            paintFrame(window);
+        } else {
+            waitMessage();
+        }
+    }
+}
+
+void postQuitMessage(const WindowRecord& window) {
+    postMessage(window, PostedMessage::Quit);
+}
+
+std::uint32_t tickCount() {
+    return SDL_GetTicks();
 }
 
 void waitMessage() {
@@ -299,7 +414,7 @@ void waitMessage() {
 }
 
 void swapBuffers(const WindowRecord& window) {
-    SDL_GL_SwapWindow(window.deviceContext);
+    SDL_GL_SwapWindow(window.handles.deviceContext);
 }
 
 void showErrorMessage(const char* text) {

@@ -1,17 +1,14 @@
-// The game window, its GL context and display mode on Win32 and WGL, and its window procedure; the entry
-// point calls these. Unlike the other shells, the window system itself delivers the frames, as WM_PAINT
-// messages of a window that is never validated.
-#include "window_win32.h"
+// The shell's contract on Win32 and WGL, with the window procedure and the pump; the application loop and the
+// shell tests call these. Where it differs from the SDL2 shell: the window system itself delivers the
+// frames, as WM_PAINT messages of a window that is never validated, and the toggle as message WM_USER + 1.
+#include "shell/shell.h"
 
 #include "render/gl.h"
 
-#include <cstring>
-
-bool keepRunning;
-bool fullScreenRequest;
-std::uint32_t startTick;
-
 namespace {
+
+// The pump's message record.
+MSG messageRecord;
 
 constexpr UINT toggleMessage = WM_USER + 1;
 constexpr BYTE depthBits = 16;
@@ -22,10 +19,10 @@ constexpr DWORD windowedExStyle = WS_EX_APPWINDOW;
 
 // Undoes the window and its device context, in the reverse order of their creation.
 void releaseWindow(WindowRecord& window) {
-    ReleaseDC(window.windowHandle, window.deviceContext);
-    window.deviceContext = nullptr;
-    DestroyWindow(window.windowHandle);
-    window.windowHandle = nullptr;
+    ReleaseDC(window.handles.windowHandle, window.handles.deviceContext);
+    window.handles.deviceContext = nullptr;
+    DestroyWindow(window.handles.windowHandle);
+    window.handles.windowHandle = nullptr;
 }
 
 // A window that could not be made gives back the display mode and the cursor it took at once: the loop
@@ -40,15 +37,9 @@ WindowRecord* recordOf(HWND windowHandle) {
     return reinterpret_cast<WindowRecord*>(GetWindowLongPtrA(windowHandle, GWLP_USERDATA));
 }
 
-// One frame: the tick counter is read once, so the update and the drawing agree on the time.
-void paintFrame(WindowRecord& window) {
-    runFrame(millisecondsSince(startTick, GetTickCount()));
-    SwapBuffers(window.deviceContext);
-}
-
 } // namespace
 
-bool registerWindowClass(AppRecord& app, WNDPROC windowProcedure) {
+bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof(WNDCLASSEXA);
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -62,6 +53,11 @@ bool registerWindowClass(AppRecord& app, WNDPROC windowProcedure) {
         return false;
     }
     return true;
+}
+
+// Its result is of no use to anyone: the process ends next.
+void unregisterWindowClass(AppRecord& app) {
+    UnregisterClassA(app.className, app.instance);
 }
 
 bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits) {
@@ -100,68 +96,63 @@ bool createGameWindow(WindowRecord& window) {
         AdjustWindowRectEx(&rect, windowedStyle, FALSE, windowedExStyle);
     }
 
-    window.windowHandle =
+    WindowHandles& handles = window.handles;
+    handles.windowHandle =
         CreateWindowExA(exStyle, window.app->className, window.title, style, 0, 0, rect.right - rect.left,
                         rect.bottom - rect.top, nullptr, nullptr, window.app->instance, &window);
-    if (window.windowHandle == nullptr) {
+    if (handles.windowHandle == nullptr) {
         return refuseWindow(window);
     }
-    window.deviceContext = GetDC(window.windowHandle);
-    if (window.deviceContext == nullptr) {
-        DestroyWindow(window.windowHandle);
-        window.windowHandle = nullptr;
+    handles.deviceContext = GetDC(handles.windowHandle);
+    if (handles.deviceContext == nullptr) {
+        DestroyWindow(handles.windowHandle);
+        handles.windowHandle = nullptr;
         return refuseWindow(window);
     }
-    int format = ChoosePixelFormat(window.deviceContext, &pixelFormat);
-    if (format == 0 || !SetPixelFormat(window.deviceContext, format, &pixelFormat)) {
+    int format = ChoosePixelFormat(handles.deviceContext, &pixelFormat);
+    if (format == 0 || !SetPixelFormat(handles.deviceContext, format, &pixelFormat)) {
         releaseWindow(window);
         return refuseWindow(window);
     }
-    window.glContext = wglCreateContext(window.deviceContext);
-    if (window.glContext == nullptr) {
+    handles.glContext = wglCreateContext(handles.deviceContext);
+    if (handles.glContext == nullptr) {
         releaseWindow(window);
         return refuseWindow(window);
     }
-    if (!wglMakeCurrent(window.deviceContext, window.glContext)) {
-        wglDeleteContext(window.glContext);
-        window.glContext = nullptr;
+    if (!wglMakeCurrent(handles.deviceContext, handles.glContext)) {
+        wglDeleteContext(handles.glContext);
+        handles.glContext = nullptr;
         releaseWindow(window);
         return refuseWindow(window);
     }
-    ShowWindow(window.windowHandle, SW_SHOWNORMAL);
-    window.visible = 1;
-    reshapeViewport(window.width, window.height);
-    std::memset(*window.keys, 0, sizeof(KeyTable));
+    ShowWindow(handles.windowHandle, SW_SHOWNORMAL);
+    completeGameWindow(window);
     return true;
 }
 
 void destroyGameWindow(WindowRecord& window) {
-    if (window.windowHandle != nullptr) {
-        if (window.deviceContext != nullptr) {
-            wglMakeCurrent(window.deviceContext, nullptr);
-            if (window.glContext != nullptr) {
-                wglDeleteContext(window.glContext);
-                window.glContext = nullptr;
+    WindowHandles& handles = window.handles;
+    if (handles.windowHandle != nullptr) {
+        if (handles.deviceContext != nullptr) {
+            wglMakeCurrent(handles.deviceContext, nullptr);
+            if (handles.glContext != nullptr) {
+                wglDeleteContext(handles.glContext);
+                handles.glContext = nullptr;
             }
-            ReleaseDC(window.windowHandle, window.deviceContext);
-            window.deviceContext = nullptr;
+            ReleaseDC(handles.windowHandle, handles.deviceContext);
+            handles.deviceContext = nullptr;
         }
-        DestroyWindow(window.windowHandle);
-        window.windowHandle = nullptr;
+        DestroyWindow(handles.windowHandle);
+        handles.windowHandle = nullptr;
     }
     restoreDisplay(window);
 }
 
-void restoreDisplay(const WindowRecord& window) {
+void restoreDisplay(WindowRecord& window) {
     if (window.fullScreen != 0) {
         ChangeDisplaySettingsA(nullptr, 0);
         ShowCursor(TRUE);
     }
-}
-
-void postQuit(WindowRecord& window) {
-    PostMessageA(window.windowHandle, WM_QUIT, 0, 0);
-    keepRunning = false;
 }
 
 LRESULT CALLBACK windowProc(HWND windowHandle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -177,12 +168,11 @@ LRESULT CALLBACK windowProc(HWND windowHandle, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_SIZE:
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
-            window->visible = 1;
-            reshapeViewport(LOWORD(lParam), HIWORD(lParam));
+            resizeClient(*window, LOWORD(lParam), HIWORD(lParam));
             return 0;
         }
         if (wParam == SIZE_MINIMIZED) {
-            window->visible = 0;
+            minimizeClient(*window);
             return 0;
         }
         break;
@@ -196,8 +186,7 @@ LRESULT CALLBACK windowProc(HWND windowHandle, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (wParam <= 255) {
-            (*window->keys)[wParam] = message == WM_KEYDOWN ? 1 : 0;
+        if (setKey(*window, static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN ? 1 : 0)) {
             return 0;
         }
         break;
@@ -208,13 +197,37 @@ LRESULT CALLBACK windowProc(HWND windowHandle, UINT message, WPARAM wParam, LPAR
         }
         break;
     case toggleMessage:
-        fullScreenRequest = !fullScreenRequest;
-        PostMessageA(windowHandle, WM_QUIT, 0, 0);
+        toggleFullScreen(*window);
         break;
     default:
         break;
     }
     return DefWindowProcA(windowHandle, message, wParam, lParam);
+}
+
+void pumpMessages(WindowRecord& window) {
+    for (;;) {
+        if (PeekMessageA(&messageRecord, window.handles.windowHandle, 0, 0, PM_REMOVE)) {
+            if (messageRecord.message == WM_QUIT) {
+                return;
+            }
+            DispatchMessageA(&messageRecord);
+        } else if (window.visible == 0) {
+            WaitMessage();
+        }
+    }
+}
+
+void postQuitMessage(const WindowRecord& window) {
+    PostMessageA(window.handles.windowHandle, WM_QUIT, 0, 0);
+}
+
+void swapBuffers(const WindowRecord& window) {
+    SwapBuffers(window.handles.deviceContext);
+}
+
+std::uint32_t tickCount() {
+    return GetTickCount();
 }
 
 void showErrorMessage(const char* text) {

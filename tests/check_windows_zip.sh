@@ -44,16 +44,11 @@ done
 grep -q 'MIT License' "$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 
 # The version strings as Explorer reads them, and the icon at the sizes of the project's .ico.
-versionInfo=$(wrestool -x --raw -t 16 "$folder/ploven.exe" | iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr -c '[:print:]' '\n')
-for field in ProductName FileDescription ProductVersion FileVersion; do
-  grep -qx "$field" <<<"$versionInfo" || fail "the version resource has no $field"
-done
-grep -qx "$version" <<<"$versionInfo" || fail "the version resource does not carry $version"
-grep -qx Ploven <<<"$versionInfo" || fail "the version resource does not name Ploven"
-wrestool -x -t 14 "$folder/ploven.exe" >"$work/exe.ico" 2>/dev/null || true
-sizes() { icotool -l "$1" 2>/dev/null | sed -E 's/.*--width=([0-9]+) --height=([0-9]+).*/\1x\2/' | sort | tr '\n' ' '; }
-[ -n "$(sizes "$icon")" ] && [ "$(sizes "$work/exe.ico")" = "$(sizes "$icon")" ] ||
-  fail "the program's icon has the sizes '$(sizes "$work/exe.ico")', not those of $(basename "$icon"): $(sizes "$icon")"
+. "$here/support/windows_resources.sh"
+lacks=$(versionLacks "$folder/ploven.exe" "$version" | paste -sd, -)
+[ -z "$lacks" ] || fail "the version resource of ploven.exe is wrong: $lacks"
+[ -n "$(iconSizes "$icon")" ] && [ "$(iconSizes "$folder/ploven.exe")" = "$(iconSizes "$icon")" ] ||
+  fail "the program's icon has the sizes '$(iconSizes "$folder/ploven.exe")', not those of $(basename "$icon"): $(iconSizes "$icon")"
 
 # Started from the unpacked folder as Explorer would.
 (cd "$folder" && exec wine ./ploven.exe) >"$work/game.log" 2>&1 &

@@ -27,6 +27,14 @@ GdiFont* makeArial(int height, int weight = 0, const char* face = "Arial") {
 
 typedef std::array<std::uint8_t, 4> Bytes4;
 
+// Under Wine the services are Windows' own, GDI and OLE, which a few rows that only our own layers are held
+// to leave out: what the game never asks for, and GDI and OLE do otherwise.
+#ifdef _WIN32
+constexpr bool windowsServices = true;
+#else
+constexpr bool windowsServices = false;
+#endif
+
 // A memory device context with a bitmap selected and, unless told otherwise, the canvas font; every pixel
 // set to `fill` (as four memory bytes).
 struct Surface {
@@ -484,16 +492,27 @@ TEST(TextOut, IsClippedToTheBitmap) {
     struct Case {
         int x;
         int y;
+        // GDI's own coordinates end at 2^27; our layer clips whatever a 32-bit position gives.
+        bool ownLayerOnly;
     };
-    const Case cases[] = {{-5, 0}, {0, -8}, {20, 0}, {0, 10}, {-40, -40}, {100, 100}, {-3, 30}};
+    const Case cases[] = {
+        {-5, 0, false},         {0, -8, false},        {20, 0, false},         {0, 10, false},
+        {-40, -40, false},      {100, 100, false},     {-3, 30, false},        {2147483000, 0, true},
+        {-2147483000, 0, true}, {0, 2147483000, true}, {0, -2147483000, true},
+    };
     const std::string text = "Wg|";
     for (const Case& c : cases) {
+        if (c.ownLayerOnly && windowsServices) {
+            continue;
+        }
         Surface surface(24, 16, prefill);
         const TextSize size = measure(surface.dc, text);
         gdiTextOut(surface.dc, c.x, c.y, text.data(), static_cast<int>(text.size()));
         for (int y = 0; y < surface.height; ++y) {
             for (int x = 0; x < surface.width; ++x) {
-                const bool inCell = x >= c.x && x < c.x + size.width && y >= c.y && y < c.y + size.height;
+                const bool inCell =
+                    std::int64_t{x} >= c.x && std::int64_t{x} < std::int64_t{c.x} + size.width &&
+                    std::int64_t{y} >= c.y && std::int64_t{y} < std::int64_t{c.y} + size.height;
                 ASSERT_EQ(!surface.is(x, y, prefill), inCell)
                     << "text at " << c.x << "," << c.y << " pixel " << x << "," << y;
             }
@@ -567,26 +586,65 @@ TEST(PictureDecoder, BuiltInPicturesReportTheirOwnPixelSizes) {
 }
 
 // The source rectangle is given in halves of the picture's HIMETRIC width and height, y upwards from its
-// bottom edge, and always runs downwards from its top, as the canvases ask for it. The expected rows run from
-// the top; letters name the picture's colours, '.' is left untouched.
+// bottom edge; the canvases ask for one that runs downwards from the top. The expected rows run from the
+// top; letters name the picture's colours, '.' is left untouched.
 struct RenderCase {
     const char* name;
     int x, y, width, height;
     int sourceX, sourceY, sourceWidth, sourceHeight;
     std::array<const char*, 4> expectedRows;
+    // A source that runs upwards or leaves the picture: OLE under Wine draws it otherwise (an upward source
+    // one row lower), and the canvases never ask for one.
+    bool ownReadersOnly;
 };
 
 // The picture is 2 x 2: top row red, green; bottom row blue, white.
 TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
     const Bytes file = makeBmpOf(2, 2, {red, green, blue, white});
     const RenderCase cases[] = {
-        {"whole picture doubled", 0, 0, 4, 4, 0, 2, 2, -2, {"RRGG", "RRGG", "BBWW", "BBWW"}},
-        {"whole picture at its size", 0, 0, 2, 2, 0, 2, 2, -2, {"RG..", "BW..", "....", "...."}},
-        {"top half stretched", 0, 0, 4, 2, 0, 2, 2, -1, {"RRGG", "RRGG", "....", "...."}},
-        {"bottom half from the middle", 0, 0, 2, 1, 0, 1, 2, -1, {"BW..", "....", "....", "...."}},
-        {"right half", 0, 0, 1, 2, 1, 2, 1, -2, {"G...", "W...", "....", "...."}},
-        {"doubled, hanging over the top left", -1, -1, 4, 4, 0, 2, 2, -2, {"RGG.", "BWW.", "BWW.", "...."}},
-        {"doubled, hanging over the bottom right", 3, 3, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...R"}},
+        {"whole picture doubled", 0, 0, 4, 4, 0, 2, 2, -2, {"RRGG", "RRGG", "BBWW", "BBWW"}, false},
+        {"whole picture at its size", 0, 0, 2, 2, 0, 2, 2, -2, {"RG..", "BW..", "....", "...."}, false},
+        {"top half stretched", 0, 0, 4, 2, 0, 2, 2, -1, {"RRGG", "RRGG", "....", "...."}, false},
+        {"bottom half from the middle", 0, 0, 2, 1, 0, 1, 2, -1, {"BW..", "....", "....", "...."}, false},
+        {"right half", 0, 0, 1, 2, 1, 2, 1, -2, {"G...", "W...", "....", "...."}, false},
+        {"doubled, hanging over the top left",
+         -1,
+         -1,
+         4,
+         4,
+         0,
+         2,
+         2,
+         -2,
+         {"RGG.", "BWW.", "BWW.", "...."},
+         false},
+        {"doubled, hanging over the bottom right",
+         3,
+         3,
+         4,
+         4,
+         0,
+         2,
+         2,
+         -2,
+         {"....", "....", "....", "...R"},
+         false},
+        {"upside down from the bottom edge", 0, 0, 2, 2, 0, 0, 2, 2, {"BW..", "RG..", "....", "...."}, true},
+        {"source reaching above the top", 0, 0, 4, 4, 0, 4, 2, -4, {"....", "....", "RRGG", "BBWW"}, true},
+        {"source reaching below the bottom", 0, 0, 4, 4, 0, 2, 2, -4, {"RRGG", "BBWW", "....", "...."}, true},
+        {"source reaching past the right", 0, 0, 4, 2, 0, 2, 4, -2, {"RG..", "BW..", "....", "...."}, true},
+        {"source starting left of the picture",
+         0,
+         0,
+         4,
+         2,
+         -2,
+         2,
+         4,
+         -2,
+         {"..RG", "..BW", "....", "...."},
+         true},
+        {"far outside", -1000000, 2000000000, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...."}, true},
     };
     Picture* picture = pictureLoad(file.data(), file.size());
     ASSERT_NE(picture, nullptr);
@@ -595,6 +653,9 @@ TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
     GdiDc* dc = gdiCreateMemoryDc();
     ASSERT_NE(dc, nullptr);
     for (const RenderCase& c : cases) {
+        if (c.ownReadersOnly && windowsServices) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         std::uint8_t* bits = nullptr;
         GdiBitmap* bitmap = gdiCreateDibSection(dc, 4, 4, &bits);
@@ -618,6 +679,10 @@ TEST(PictureDecoder, RenderScalesTheSourceRectangleIntoTheSelectedBitmap) {
         }
         gdiSelectBitmap(dc, previous);
         gdiDeleteBitmap(bitmap);
+    }
+    // Under GDI a dc always holds a bitmap, its stock one.
+    if (!windowsServices) {
+        EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh)) << "no bitmap selected";
     }
     gdiDeleteDc(dc);
     pictureRelease(picture);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "render/win32_headers.h"
+#include <windows.h>
 #else
 #include <sys/mman.h>
 #include <unistd.h>

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <string>
@@ -38,11 +39,38 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
+// Ten rows of a board, from the top: the lowest rows given, empty rows above them.
+struct BoardRows {
+    const char* rows[boardRows];
+};
+
+BoardRows lowestRows(std::initializer_list<const char*> lowest) {
+    BoardRows board{};
+    const int first = boardRows - static_cast<int>(lowest.size());
+    for (int r = 0; r < first; ++r) {
+        board.rows[r] = "..........";
+    }
+    int r = first;
+    for (const char* row : lowest) {
+        board.rows[r++] = row;
+    }
+    return board;
+}
+
 class MatchTest : public ::testing::Test {
   protected:
     void SetUp() override { d.reset(); }
     // Puts blocks on the board of a match in play; nothing is blinking.
     void setBoard(const char* const (&rows)[boardRows]) { boardFromText(match.board, rows); }
+    // A match in play on the board, with no group of four standing, and the player to move over the column.
+    void playOn(const char* const (&rows)[boardRows], int player, int column) {
+        d.startPlaying();
+        setBoard(rows);
+        ScoringGroup standing;
+        EXPECT_FALSE(findScoringGroup(match.board, match.visited, standing)) << boardText(match.board);
+        match.currentPlayer = player;
+        match.cursorColumn = column;
+    }
     FrameDriver d;
 };
 
@@ -120,12 +148,10 @@ TEST_F(MatchTest, DropsStackAndTheTurnPassesAfterEveryPlacedBlock) {
 }
 
 TEST_F(MatchTest, DropIntoAFullColumnPlacesNothingAndKeepsTheTurn) {
-    d.startPlaying();
     const char* const rows[boardRows] = {"1.........", "2.........", "3.........", "1.........",
                                          "2.........", "3.........", "1.........", "2.........",
                                          "3.........", "1........."};
-    setBoard(rows);
-    match.currentPlayer = 2;
+    playOn(rows, 2, 0);
     d.hold(keySpace);
     d.advance(16);
     EXPECT_EQ(boardText(match.board), joinRows(rows));
@@ -141,11 +167,10 @@ TEST_F(MatchTest, DropIntoAFullColumnPlacesNothingAndKeepsTheTurn) {
 }
 
 TEST_F(MatchTest, DropIntoAFullColumnStillTestsTheTopRow) {
-    d.startPlaying();
     const char* const rows[boardRows] = {"1231231231", "2312312312", "3123123123", "1231231231",
                                          "2312312312", "3123123123", "1231231231", "2312312312",
                                          "3123123123", "1231231231"};
-    setBoard(rows);
+    playOn(rows, 1, 0);
     d.tap(keySpace);
     EXPECT_EQ(match.state, ScreenState::GameOver);
     ASSERT_FALSE(d.calls.empty());
@@ -153,12 +178,7 @@ TEST_F(MatchTest, DropIntoAFullColumnStillTestsTheTopRow) {
 }
 
 TEST_F(MatchTest, AGroupScoresBlinksForOneSecondAndThenFalls) {
-    d.startPlaying();
-    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
-                                         "..........", "..........", "..........", "..........",
-                                         "2.........", "111......."};
-    setBoard(rows);
-    match.cursorColumn = 3;
+    playOn(lowestRows({"2.........", "111......."}).rows, 1, 3);
     d.calls.clear();
     d.hold(keySpace);
     d.frame(5000.0f);
@@ -185,10 +205,7 @@ TEST_F(MatchTest, AGroupScoresBlinksForOneSecondAndThenFalls) {
     d.frame(std::nextafter(6000.0f, 7000.0f));
     EXPECT_FALSE(match.clearing);
     EXPECT_EQ(countCells(match.marks), 0);
-    const char* const after[boardRows] = {"..........", "..........", "..........", "..........",
-                                          "..........", "..........", "..........", "..........",
-                                          "..........", "2........."};
-    EXPECT_EQ(boardText(match.board), joinRows(after));
+    EXPECT_EQ(boardText(match.board), joinRows(lowestRows({"2........."}).rows));
     EXPECT_TRUE(match.actionLatch);
     d.hold(keyLeft);
     d.advance(16);
@@ -199,16 +216,9 @@ TEST_F(MatchTest, AGroupScoresBlinksForOneSecondAndThenFalls) {
 }
 
 TEST_F(MatchTest, CascadesScoreForTheOwnerOfEachGroupTheFallCompletes) {
-    d.startPlaying();
     // Player 1's drop in column 0 completes the 1s; the fall then completes the 3s, whose fall completes
     // the 2s.
-    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
-                                         "..........", "..........", "..........", ".3........",
-                                         "13221.....", "113322...."};
-    setBoard(rows);
-    ScoringGroup standing;
-    ASSERT_FALSE(findScoringGroup(match.board, match.visited, standing));
-    match.currentPlayer = 1;
+    playOn(lowestRows({".3........", "13221.....", "113322...."}).rows, 1, 0);
     d.calls.clear();
     d.tap(keySpace); // the drop, then one more frame
     const float dropTime = d.now - 16.0f;
@@ -228,25 +238,17 @@ TEST_F(MatchTest, CascadesScoreForTheOwnerOfEachGroupTheFallCompletes) {
     EXPECT_TRUE(match.clearing);
     d.frame(dropTime + 3003.0f);
     EXPECT_FALSE(match.clearing);
-    const char* const after[boardRows] = {"..........", "..........", "..........", "..........",
-                                          "..........", "..........", "..........", "..........",
-                                          "..........", "....1....."};
-    EXPECT_EQ(boardText(match.board), joinRows(after));
+    EXPECT_EQ(boardText(match.board), joinRows(lowestRows({"....1....."}).rows));
     ASSERT_EQ(d.calls.size(), 3u);
     EXPECT_EQ(d.calls[1].scores[2], 4);
     EXPECT_EQ(d.calls[2].scores[1], 4);
 }
 
 TEST_F(MatchTest, AMatchCanEndInTheFrameInWhichAGroupScored) {
-    d.startPlaying();
     const char* const rows[boardRows] = {"231232111.", "3123123232", "1231231233", "2312312312",
                                          "3123123123", "1231231231", "2312312312", "3123123123",
                                          "1231231231", "2312312312"};
-    setBoard(rows);
-    ScoringGroup standing;
-    ASSERT_FALSE(findScoringGroup(match.board, match.visited, standing));
-    match.cursorColumn = 9;
-    match.currentPlayer = 1;
+    playOn(rows, 1, 9);
     d.calls.clear();
     d.hold(keySpace);
     d.frame(8000.0f);
@@ -269,13 +271,7 @@ TEST_F(MatchTest, AMatchCanEndInTheFrameInWhichAGroupScored) {
 }
 
 TEST_F(MatchTest, EscapeDuringABlinkPhaseEndsTheMatchWithoutRemovingTheGroup) {
-    d.startPlaying();
-    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
-                                         "..........", "..........", "..........", "..........",
-                                         "3.........", "222......."};
-    setBoard(rows);
-    match.currentPlayer = 2;
-    match.cursorColumn = 3;
+    playOn(lowestRows({"3.........", "222......."}).rows, 2, 3);
     d.tap(keySpace);
     ASSERT_TRUE(match.clearing);
     EXPECT_EQ(match.scores[1], 4);
@@ -290,41 +286,28 @@ TEST_F(MatchTest, EscapeDuringABlinkPhaseEndsTheMatchWithoutRemovingTheGroup) {
 
 // Player 1's drop in column 0 completes the 1s of row 9; their removal lets the 1 above the 2 in column 3
 // fall beside the three 1s on the right, a second group of player 1.
-const char* const sameOwnerCascade[boardRows] = {"..........", "..........", "..........", "..........",
-                                                 "..........", "..........", "..........", "...12.....",
-                                                 "...211....", ".11131...."};
+const BoardRows sameOwnerCascade = lowestRows({"...12.....", "...211....", ".11131...."});
 
 TEST_F(MatchTest, PointsOfOnePlayerAddUpOverACascade) {
-    d.startPlaying();
-    setBoard(sameOwnerCascade);
-    ScoringGroup standing;
-    ASSERT_FALSE(findScoringGroup(match.board, match.visited, standing));
-    d.hold(keySpace);
-    d.frame(5000.0f);
-    d.lift(keySpace);
+    playOn(sameOwnerCascade.rows, 1, 0);
+    d.pressAt(keySpace, 5000.0f);
     EXPECT_EQ(match.scores[0], 4);
     d.frame(6001.0f);
     EXPECT_EQ(match.scores[0], 8);
     EXPECT_EQ(match.marks[8][3], 1) << "the fallen block belongs to the new group";
     d.frame(7002.0f);
     EXPECT_FALSE(match.clearing);
-    const char* const after[boardRows] = {"..........", "..........", "..........", "..........",
-                                          "..........", "..........", "..........", "..........",
-                                          "....2.....", "...23....."};
-    EXPECT_EQ(boardText(match.board), joinRows(after));
+    EXPECT_EQ(boardText(match.board), joinRows(lowestRows({"....2.....", "...23....."}).rows));
     EXPECT_EQ(match.scores[1] + match.scores[2], 0);
 }
 
 // Each hook runs at its own place in the steps of its operation: a hook may read the record, so what is
 // already changed when it runs, and what is not yet, is part of the behaviour.
 TEST_F(MatchTest, HooksRunAtTheirPlaceInTheStepsOfTheirOperation) {
-    d.startPlaying();
-    setBoard(sameOwnerCascade);
+    playOn(sameOwnerCascade.rows, 1, 0);
     d.calls.clear();
     const float before = match.deadline;
-    d.hold(keySpace);
-    d.frame(5000.0f);
-    d.lift(keySpace);
+    d.pressAt(keySpace, 5000.0f);
     ASSERT_EQ(d.calls.size(), 1u);
     {
         SCOPED_TRACE("a drop's group: after the points, before the marks, the blink and the turn");
@@ -407,25 +390,16 @@ TEST_F(MatchTest, DeadlinesAreKeptInSinglePrecisionAndPassOnlyWhenExceeded) {
             d.frame(c.start);
             ASSERT_EQ(match.state, ScreenState::GameOver);
             EXPECT_EQ(match.deadline, c.deadline);
-            d.hold(keySpace);
-            d.frame(c.deadline);
-            d.lift(keySpace);
+            d.pressAt(keySpace, c.deadline);
             d.frame(c.deadline);
             EXPECT_EQ(match.state, ScreenState::GameOver) << "released at the deadline";
-            d.hold(keySpace);
-            d.frame(after);
-            d.lift(keySpace);
+            d.pressAt(keySpace, after);
             d.frame(after);
             EXPECT_EQ(match.state, ScreenState::Title) << "released after it";
         } else {
-            const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
-                                                 "..........", "..........", "..........", "..........",
-                                                 "..........", "111......."};
-            setBoard(rows);
+            setBoard(lowestRows({"111......."}).rows);
             match.cursorColumn = 3;
-            d.hold(keySpace);
-            d.frame(c.start);
-            d.lift(keySpace);
+            d.pressAt(keySpace, c.start);
             ASSERT_TRUE(match.clearing);
             EXPECT_EQ(match.deadline, c.deadline);
             d.frame(c.deadline);
@@ -467,19 +441,14 @@ TEST_F(MatchTest, AFrameWhoseEscapeEndsTheMatchRunsNoPlayStep) {
         {"Space held", keySpace, false},
         {"blink phase past its deadline", 0, true},
     };
-    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
-                                         "..........", "..........", "..........", "..........",
-                                         "..........", "111......."};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         d.reset();
         d.startPlaying();
         if (c.blinking) {
-            setBoard(rows);
+            setBoard(lowestRows({"111......."}).rows);
             match.cursorColumn = 3;
-            d.hold(keySpace);
-            d.frame(5000.0f);
-            d.lift(keySpace);
+            d.pressAt(keySpace, 5000.0f);
             ASSERT_TRUE(match.clearing);
         }
         const std::string board = boardText(match.board);
@@ -508,17 +477,13 @@ TEST_F(MatchTest, GameOverLockHoldsSpaceUntilStrictlyAfterTheDeadline) {
     ASSERT_EQ(match.state, ScreenState::GameOver);
     ASSERT_EQ(match.deadline, 13000.0f);
 
-    d.hold(keySpace);
-    d.frame(12000.0f);
-    d.lift(keySpace);
+    d.pressAt(keySpace, 12000.0f);
     d.frame(13000.0f);
     EXPECT_EQ(match.state, ScreenState::GameOver) << "equal now does nothing";
     EXPECT_FALSE(match.spaceLatch) << "the press is spent";
     d.frame(13001.0f);
     EXPECT_EQ(match.state, ScreenState::GameOver) << "no release, no change";
-    d.hold(keySpace);
-    d.frame(13002.0f);
-    d.lift(keySpace);
+    d.pressAt(keySpace, 13002.0f);
     d.frame(13003.0f);
     EXPECT_EQ(match.state, ScreenState::Title);
 }
@@ -531,12 +496,10 @@ TEST_F(MatchTest, TheSpacePressOfTheLastDropLeavesOnlyWhenHeldPastTheLock) {
     const Case cases[] = {{9000.0f, ScreenState::GameOver}, {10001.0f, ScreenState::Title}};
     for (const Case& c : cases) {
         d.reset();
-        d.startPlaying();
         const char* const rows[boardRows] = {"12312312.1", "2312312312", "3123123123", "1231231231",
                                              "2312312312", "3123123123", "1231231231", "2312312312",
                                              "3123123123", "1231231231"};
-        setBoard(rows);
-        match.cursorColumn = 8;
+        playOn(rows, 1, 8);
         d.hold(keySpace);
         d.frame(20000.0f);
         ASSERT_EQ(match.state, ScreenState::GameOver);
@@ -547,38 +510,32 @@ TEST_F(MatchTest, TheSpacePressOfTheLastDropLeavesOnlyWhenHeldPastTheLock) {
 }
 
 TEST_F(MatchTest, EscapeAndSpaceReleasedInTheSameFrame) {
+    // Both held, after `heldFor`, then both up in the same frame.
+    auto releaseBoth = [this](float heldFor) {
+        d.hold(keyEscape);
+        d.hold(keySpace);
+        d.advance(heldFor);
+        d.lift(keyEscape);
+        d.lift(keySpace);
+        d.advance(16);
+    };
     // Instructions: to the title, and the Space step then goes on to the instructions again.
     d.tap(keySpace);
     ASSERT_EQ(match.state, ScreenState::Instructions);
-    d.hold(keyEscape);
-    d.hold(keySpace);
-    d.advance(16);
-    d.lift(keyEscape);
-    d.lift(keySpace);
-    d.advance(16);
+    releaseBoth(16);
     EXPECT_EQ(match.state, ScreenState::Instructions);
 
     // Game over: the same.
     d.tap(keySpace);
     d.tap(keyEscape);
     ASSERT_EQ(match.state, ScreenState::GameOver);
-    d.hold(keyEscape);
-    d.hold(keySpace);
-    d.advance(20000);
-    d.lift(keyEscape);
-    d.lift(keySpace);
-    d.advance(16);
+    releaseBoth(20000);
     EXPECT_EQ(match.state, ScreenState::Instructions);
 
     // Playing: the match ends and the Space release falls within the lock.
     d.tap(keySpace);
     ASSERT_EQ(match.state, ScreenState::Playing);
-    d.hold(keyEscape);
-    d.hold(keySpace);
-    d.advance(16);
-    d.lift(keyEscape);
-    d.lift(keySpace);
-    d.advance(16);
+    releaseBoth(16);
     EXPECT_EQ(match.state, ScreenState::GameOver);
     EXPECT_FALSE(match.spaceLatch);
 }
@@ -627,11 +584,7 @@ TEST_F(MatchTest, StartingAMatchRunsThePlayStepInTheSameFrame) {
     d.tap(keyEscape);
     d.lift(keyRight);
     ASSERT_TRUE(match.actionLatch);
-    d.tap(keySpace);
-    d.hold(keySpace);
-    d.advance(16);
-    d.lift(keySpace);
-    d.advance(16);
+    d.startPlaying();
     EXPECT_EQ(match.state, ScreenState::Playing);
     EXPECT_EQ(match.cursorColumn, 0);
     EXPECT_FALSE(match.actionLatch);
@@ -642,11 +595,7 @@ TEST_F(MatchTest, StartingAMatchRunsThePlayStepInTheSameFrame) {
     ASSERT_EQ(match.cursorColumn, 9);
     d.tap(keyEscape);
     d.tap(keyEscape);
-    d.tap(keySpace);
-    d.hold(keySpace);
-    d.advance(16);
-    d.lift(keySpace);
-    d.advance(16);
+    d.startPlaying();
     EXPECT_EQ(match.state, ScreenState::Playing);
     EXPECT_EQ(match.cursorColumn, 0);
     EXPECT_TRUE(match.actionLatch);

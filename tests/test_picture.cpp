@@ -215,7 +215,7 @@ TEST_F(PictureTest, EveryDepthAndRowOrderDecodesToThePattern) {
     }
 }
 
-// Files the Linux readers refuse (test_gdi_linux.cpp). OLE takes many of them all the same; either way a
+// Files our own readers refuse (test_gdi_freetype.cpp). OLE takes many of them all the same; either way a
 // load is all or nothing: a refused one leaves the canvas empty, an accepted one leaves it whole.
 TEST_F(PictureTest, MalformedFilesLeaveTheCanvasEmptyOrWhole) {
     for (const MalformedPicture& c : malformedPictures(resourceFile("instructions.jpg"))) {

@@ -1,11 +1,237 @@
-// The pieces every platform's shell shares: the game window's starting description and the frame clock.
+// The application loop over a scripted platform that plays the shell's contract and logs every call: the
+// passes of windows, the boxes and the exit status of each way a run goes; and the frame clock.
+#include "render/setup.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
+
+typedef std::vector<ScriptedMessage> PassMessages;
+
+struct Script {
+    bool registrationRefused;
+    bool switchRefused;
+    // The pass, counted from 1, whose window or set-up is refused; 0 for none.
+    int windowRefusedAt;
+    int setUpRefusedAt;
+    // What reaches the window of each pass.
+    std::vector<PassMessages> passes;
+};
+
+struct Played {
+    Script script;
+    int pass;
+    bool windowOpen;
+    bool quitPosted;
+    WindowProcedure procedure;
+    std::uint32_t ticks;
+    std::vector<std::string> log;
+};
+
+Played played;
+
+void note(const std::string& entry) {
+    played.log.push_back(entry);
+}
+
+} // namespace
+
+bool registerWindowClass(AppRecord&, WindowProcedure windowProcedure) {
+    note("register");
+    if (played.script.registrationRefused) {
+        showErrorMessage("RegisterClassEx Failed!");
+        return false;
+    }
+    played.procedure = windowProcedure;
+    return true;
+}
+
+void unregisterWindowClass(AppRecord&) {
+    note("unregister");
+}
+
+bool switchDisplayMode(std::int32_t, std::int32_t, std::int32_t) {
+    return !played.script.switchRefused;
+}
+
+bool createGameWindow(WindowRecord& window) {
+    ++played.pass;
+    note(window.fullScreen != 0 ? "create full-screen" : "create windowed");
+    if (played.pass == played.script.windowRefusedAt) {
+        return false;
+    }
+    if (window.fullScreen != 0 && !switchDisplayMode(window.width, window.height, window.colorBits)) {
+        showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
+        window.fullScreen = 0;
+    }
+    window.handles = {"window", "device context", "GL context"};
+    window.visible = 1;
+    played.windowOpen = true;
+    return true;
+}
+
+void destroyGameWindow(WindowRecord& window) {
+    note("destroy");
+    window.handles = {};
+    played.windowOpen = false;
+}
+
+// Written out as well, for a process that ends in a frame.
+void restoreDisplay(WindowRecord&) {
+    note("restore display");
+    std::fputs("display restored\n", stderr);
+}
+
+void pumpMessages(WindowRecord& window) {
+    note("pump");
+    played.quitPosted = false;
+    const std::size_t index = static_cast<std::size_t>(played.pass - 1);
+    if (index < played.script.passes.size()) {
+        // What follows a posted quit stays in the queue, addressed to a window that goes.
+        for (ScriptedMessage message : played.script.passes[index]) {
+            if (!played.quitPosted) {
+                played.procedure(window, message);
+            }
+        }
+    }
+    // A real pump would go on for ever.
+    EXPECT_TRUE(played.quitPosted) << "pass " << played.pass << " was not ended";
+}
+
+void postQuitMessage(const WindowRecord&) {
+    note("post quit");
+    played.quitPosted = true;
+}
+
+void swapBuffers(const WindowRecord&) {}
+
+// Every box comes while no game window exists.
+void showErrorMessage(const char* text) {
+    note(std::string("box: ") + text);
+    EXPECT_FALSE(played.windowOpen) << text;
+}
+
+std::uint32_t tickCount() {
+    return played.ticks;
+}
+
+bool setUpGame(KeyTable& keys) {
+    note("set up");
+    if (played.pass == played.script.setUpRefusedAt) {
+        return false;
+    }
+    enterTitle(keys);
+    return true;
+}
+
+void windowProc(WindowRecord& window, ScriptedMessage message) {
+    switch (message) {
+    case ScriptedMessage::Close:
+        postQuit(window);
+        break;
+    case ScriptedMessage::Toggle:
+        toggleFullScreen(window);
+        break;
+    case ScriptedMessage::EscapeTapped:
+        setKey(window, keyEscape, 1);
+        paintFrame(window);
+        setKey(window, keyEscape, 0);
+        paintFrame(window);
+        break;
+    }
+}
+
+namespace {
+
+int play(const Script& script) {
+    played = Played{};
+    played.script = script;
+    return runApplication("instance");
+}
+
+struct RunCase {
+    const char* name;
+    Script script;
+    std::vector<std::string> log;
+    int status;
+};
+
+const ScriptedMessage close = ScriptedMessage::Close;
+const ScriptedMessage toggle = ScriptedMessage::Toggle;
+
+TEST(ApplicationLoop, MakesAPassOfWindowsPerToggleAndEndsWithTheStatusOfHowItWent) {
+    const RunCase cases[] = {
+        {"a close",
+         {false, false, 0, 0, {{close}}},
+         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "unregister"},
+         0},
+        {"a toggle, then a close",
+         {false, false, 0, 0, {{toggle}, {close}}},
+         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
+          "set up", "pump", "post quit", "destroy", "unregister"},
+         0},
+        {"two toggles come back to full-screen",
+         {false, false, 0, 0, {{toggle}, {toggle}, {close}}},
+         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
+          "set up", "pump", "post quit", "destroy", "create full-screen", "set up", "pump", "post quit",
+          "destroy", "unregister"},
+         0},
+        // The toggle inverts the request, which was still for full-screen, not the window's mode.
+        {"a toggle after a refused switch asks for a window",
+         {false, true, 0, 0, {{toggle}, {toggle}, {close}}},
+         {"register", "create full-screen", "box: Mode Switch Failed.\nRunning In Windowed Mode.", "set up",
+          "pump", "post quit", "destroy", "create windowed", "set up", "pump", "post quit", "destroy",
+          "create full-screen", "box: Mode Switch Failed.\nRunning In Windowed Mode.", "set up", "pump",
+          "post quit", "destroy", "unregister"},
+         0},
+        {"a refused class",
+         {true, false, 0, 0, {}},
+         {"register", "box: RegisterClassEx Failed!", "box: Error Registering Window Class!"},
+         -1},
+        // The platform has already released the window: there is nothing to destroy.
+        {"a refused window",
+         {false, false, 1, 0, {}},
+         {"register", "create full-screen", "box: Error Creating OpenGL Window", "unregister"},
+         -1},
+        {"a refused window after a toggle",
+         {false, false, 2, 0, {{toggle}}},
+         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
+          "box: Error Creating OpenGL Window", "unregister"},
+         -1},
+        // The quit is posted and the pump skipped; the box waits until the window is gone.
+        {"a refused set-up",
+         {false, false, 0, 1, {}},
+         {"register", "create full-screen", "set up", "post quit", "destroy",
+          "box: Error Setting Up The Game", "unregister"},
+         -1},
+        {"a refused set-up after a toggle",
+         {false, false, 0, 2, {{toggle}}},
+         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
+          "set up", "post quit", "destroy", "box: Error Setting Up The Game", "unregister"},
+         -1},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(play(c.script), c.status);
+        EXPECT_EQ(played.log, c.log);
+    }
+}
+
+// Death tests need a child process, which the browser's runtime (these tests also run under node) lacks.
+#if GTEST_HAS_DEATH_TEST
+// Escape on the title ends the process inside the frame's update, past the loop's teardown.
+TEST(ApplicationLoopDeathTest, EscapeOnTheTitleEndsWithOneAndGivesTheDisplayBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(play({false, false, 0, 0, {{ScriptedMessage::EscapeTapped}}}), testing::ExitedWithCode(1),
+                "display restored");
+}
+#endif
 
 struct ClockCase {
     const char* name;
@@ -14,7 +240,7 @@ struct ClockCase {
     float now;
 };
 
-TEST(MillisecondsSince, CountsFromTheStartEvenAcrossTheCounterWrap) {
+TEST(FrameTime, CountsFromTheClocksStartEvenAcrossTheCounterWrap) {
     const ClockCase cases[] = {
         {"at the start", 5000, 5000, 0.0f},
         {"a second in", 5000, 6000, 1000.0f},
@@ -24,41 +250,11 @@ TEST(MillisecondsSince, CountsFromTheStartEvenAcrossTheCounterWrap) {
         {"a run of the full 49.7 days", 7, 6, 4294967296.0f},
     };
     for (const ClockCase& c : cases) {
-        EXPECT_EQ(millisecondsSince(c.start, c.ticks), c.now) << c.name;
+        played.ticks = c.start;
+        startClock();
+        played.ticks = c.ticks;
+        EXPECT_EQ(frameTime(), c.now) << c.name;
     }
-}
-
-struct FakeApp {
-    int unused;
-};
-
-struct FakeWindow {
-    KeyTable* keys;
-    void* windowHandle;
-    FakeApp* app;
-    const char* title;
-    std::int32_t width;
-    std::int32_t height;
-    std::int32_t colorBits;
-    std::int32_t fullScreen;
-    std::int32_t visible;
-};
-
-TEST(DescribeGameWindow, StartsEveryWindowFromTheSameDescription) {
-    KeyTable keys{};
-    FakeApp app{};
-    int handle = 0;
-    FakeWindow window = {nullptr, &handle, nullptr, "old", 1, 2, 3, 0, 1};
-    describeGameWindow(window, app, keys);
-    EXPECT_EQ(window.keys, &keys);
-    EXPECT_EQ(window.windowHandle, nullptr) << "handles from an earlier use are zeroed";
-    EXPECT_EQ(window.app, &app);
-    EXPECT_STREQ(window.title, "Ploven - A Game by Varlo (Quorvel)");
-    EXPECT_EQ(window.width, 640);
-    EXPECT_EQ(window.height, 480);
-    EXPECT_EQ(window.colorBits, 32);
-    EXPECT_EQ(window.fullScreen, 1);
-    EXPECT_EQ(window.visible, 0);
 }
 
 } // namespace

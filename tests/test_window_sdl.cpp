@@ -1,7 +1,8 @@
-// The Linux shell's window, context, display mode and posted messages on SDL's offscreen driver, which
-// renders with Mesa and offers one 1024 x 768 mode.
+// The Linux shell's window, context, display mode, posted messages and window procedure on SDL's offscreen
+// driver, which renders with Mesa and offers one 1024 x 768 mode.
 #include "render/gl.h"
 #include "shell/window_sdl.h"
+#include "tests/support/message_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -112,23 +113,23 @@ TEST_F(ShellWindow, RefusedSwitchGivesAWindowedWindowWithAFreshContext) {
         << errors;
     EXPECT_EQ(window.fullScreen, 0);
     EXPECT_EQ(window.visible, 1);
-    ASSERT_NE(window.windowHandle, nullptr);
-    EXPECT_EQ(window.deviceContext, window.windowHandle);
-    ASSERT_NE(window.glContext, nullptr);
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), window.glContext);
-    EXPECT_EQ(SDL_GetWindowFlags(window.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
+    ASSERT_NE(window.handles.windowHandle, nullptr);
+    EXPECT_EQ(window.handles.deviceContext, window.handles.windowHandle);
+    ASSERT_NE(window.handles.glContext, nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), window.handles.glContext);
+    EXPECT_EQ(SDL_GetWindowFlags(window.handles.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window.windowHandle, &width, &height);
+    SDL_GetWindowSize(window.handles.windowHandle, &width, &height);
     EXPECT_EQ(std::vector<int>({width, height}), std::vector<int>({640, 480})) << "client area";
     EXPECT_EQ(keys[32], 0);
     EXPECT_EQ(keys[255], 0);
 
     destroyGameWindow(window);
-    EXPECT_EQ(window.windowHandle, nullptr);
-    EXPECT_EQ(window.deviceContext, nullptr);
-    EXPECT_EQ(window.glContext, nullptr);
+    EXPECT_EQ(window.handles.windowHandle, nullptr);
+    EXPECT_EQ(window.handles.deviceContext, nullptr);
+    EXPECT_EQ(window.handles.glContext, nullptr);
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
 }
 
@@ -139,7 +140,7 @@ TEST_F(ShellWindow, FullScreenHidesTheCursorUntilTheWindowGoes) {
     ASSERT_TRUE(create(1, &errors));
     EXPECT_EQ(errors, "");
     EXPECT_EQ(window.fullScreen, 1);
-    EXPECT_NE(SDL_GetWindowFlags(window.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(window.handles.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     destroyGameWindow(window);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
@@ -153,7 +154,7 @@ TEST_F(ShellWindow, DestroyingNoWindowOnlyRestoresWhatFullScreenChanged) {
         window.fullScreen = fullScreen;
         destroyGameWindow(window);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), fullScreen ? SDL_ENABLE : SDL_DISABLE) << fullScreen;
-        EXPECT_EQ(window.windowHandle, nullptr);
+        EXPECT_EQ(window.handles.windowHandle, nullptr);
     }
 }
 
@@ -198,10 +199,10 @@ TEST_F(ShellWindow, PeekTakesOnlyWhatIsMeantForTheGameWindow) {
     drain();
     SDL_Event stray = {};
     stray.type = SDL_KEYDOWN;
-    stray.key.windowID = SDL_GetWindowID(window.windowHandle) + 1000;
+    stray.key.windowID = SDL_GetWindowID(window.handles.windowHandle) + 1000;
     SDL_PushEvent(&stray);
     SDL_Event ours = stray;
-    ours.key.windowID = SDL_GetWindowID(window.windowHandle);
+    ours.key.windowID = SDL_GetWindowID(window.handles.windowHandle);
     SDL_PushEvent(&ours);
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
@@ -230,7 +231,7 @@ struct FocusCase {
 // SDL releases the held keys just before it reports the focus lost; only those releases are dropped.
 TEST_F(ShellWindow, PeekDropsTheReleasesMadeUpWhenTheFocusGoes) {
     ASSERT_TRUE(create(0));
-    Uint32 ours = SDL_GetWindowID(window.windowHandle);
+    Uint32 ours = SDL_GetWindowID(window.handles.windowHandle);
     const FocusCase cases[] = {
         {{Queued::KeyUp, Queued::FocusLost}, {Queued::FocusLost}},
         {{Queued::KeyUp, Queued::KeyUp, Queued::FocusLost}, {Queued::FocusLost}},
@@ -283,6 +284,141 @@ TEST_F(ShellWindow, AQuitPostedToTheLastWindowDoesNotEndTheNext) {
     postMessage(window, PostedMessage::Quit);
     ASSERT_TRUE(peekMessage(window, event));
     EXPECT_TRUE(isPostedMessage(event, PostedMessage::Quit));
+}
+
+struct EventCase {
+    const char* name;
+    SDL_Event event;
+    // The client size the window has when the event comes.
+    int clientWidth;
+    int clientHeight;
+    MessageEffect effect;
+};
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+SDL_Event windowEvent(Uint8 kind) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    return event;
+}
+
+SDL_Event applicationQuit() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    return event;
+}
+
+// The toggle as the pump hands it on: the message posted and taken back off the queue.
+SDL_Event postedToggle(const WindowRecord& window) {
+    postMessage(window, PostedMessage::ToggleFullScreen);
+    SDL_Event event = {};
+    EXPECT_TRUE(peekMessage(window, event));
+    return event;
+}
+
+// Space starts each case held; the keys asked about are Space and Left.
+TEST_F(ShellWindow, TheWindowProcedureActsOnEachEventAsTheMessageTableSays) {
+    ASSERT_TRUE(create(0));
+    const std::vector<GLint> created = {0, 0, 640, 480};
+    const std::vector<std::pair<int, std::int32_t>> untouched = {{32, 1}, {37, 0}};
+    const EventCase cases[] = {
+        {"key down",
+         keyEvent(SDL_KEYDOWN, SDLK_LEFT),
+         640,
+         480,
+         {{{32, 1}, {37, 1}}, 1, created, false, true, true}},
+        {"key up",
+         keyEvent(SDL_KEYUP, SDLK_SPACE),
+         640,
+         480,
+         {{{32, 0}, {37, 0}}, 1, created, false, true, true}},
+        {"key under Alt alone, a system key",
+         keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_LALT),
+         640,
+         480,
+         {untouched, 1, created, false, true, true}},
+        {"release under Alt alone",
+         keyEvent(SDL_KEYUP, SDLK_SPACE, KMOD_LALT),
+         640,
+         480,
+         {untouched, 1, created, false, true, true}},
+        {"key under AltGr",
+         keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_LALT | KMOD_LCTRL),
+         640,
+         480,
+         {{{32, 1}, {37, 1}}, 1, created, false, true, true}},
+        {"F10, a system key",
+         keyEvent(SDL_KEYDOWN, SDLK_F10),
+         640,
+         480,
+         {untouched, 1, created, false, true, true}},
+        {"key without a code",
+         keyEvent(SDL_KEYUP, SDLK_AUDIOPLAY),
+         640,
+         480,
+         {untouched, 1, created, false, true, true}},
+        {"restored",
+         windowEvent(SDL_WINDOWEVENT_RESTORED),
+         800,
+         600,
+         {untouched, 1, {0, 0, 800, 600}, false, true, true}},
+        {"maximised",
+         windowEvent(SDL_WINDOWEVENT_MAXIMIZED),
+         1024,
+         740,
+         {untouched, 1, {0, 0, 1024, 740}, false, true, true}},
+        {"resized to one pixel high",
+         windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED),
+         640,
+         1,
+         {untouched, 1, {0, 0, 640, 1}, false, true, true}},
+        {"minimised",
+         windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+         640,
+         480,
+         {untouched, 0, created, false, true, true}},
+        {"focus lost",
+         windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+         640,
+         480,
+         {untouched, 1, created, false, true, true}},
+        {"window closed",
+         windowEvent(SDL_WINDOWEVENT_CLOSE),
+         640,
+         480,
+         {untouched, 1, created, true, false, true}},
+        {"application quit", applicationQuit(), 640, 480, {untouched, 1, created, true, false, true}},
+    };
+    std::vector<EventCase> all(std::begin(cases), std::end(cases));
+    drain();
+    all.push_back({"toggle", postedToggle(window), 640, 480, {untouched, 1, created, true, true, false}});
+    for (EventCase& c : all) {
+        SCOPED_TRACE(c.name);
+        drain();
+        keys[32] = 1;
+        keys[37] = 0;
+        window.visible = 1;
+        SDL_SetWindowSize(window.handles.windowHandle, c.clientWidth, c.clientHeight);
+        reshapeViewport(640, 480);
+        shellLoop.keepRunning = true;
+        shellLoop.fullScreenRequest = true;
+        c.event.window.windowID = SDL_GetWindowID(window.handles.windowHandle);
+        windowProc(window, c.event);
+        bool quitPosted = false;
+        SDL_Event event;
+        while (peekMessage(window, event)) {
+            quitPosted = quitPosted || isPostedMessage(event, PostedMessage::Quit);
+        }
+        expectEffect(c.effect, window, quitPosted);
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // styles and sizes, the error boxes, and the window procedure's message table over real messages sent to a
 // real game window with its GL context.
 #include "render/gl.h"
-#include "shell/window_win32.h"
+#include "shell/shell.h"
+#include "tests/support/message_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,10 @@ class Win32Shell : public ::testing::Test {
         AppRecord classApp = {GetModuleHandleA(nullptr), gameWindowClassName};
         ASSERT_TRUE(registerWindowClass(classApp, windowProc));
     }
-    static void TearDownTestSuite() { UnregisterClassA(gameWindowClassName, GetModuleHandleA(nullptr)); }
+    static void TearDownTestSuite() {
+        AppRecord classApp = {GetModuleHandleA(nullptr), gameWindowClassName};
+        unregisterWindowClass(classApp);
+    }
 
     void SetUp() override {
         app = {GetModuleHandleA(nullptr), gameWindowClassName};
@@ -124,13 +128,13 @@ class Win32Shell : public ::testing::Test {
         describeGameWindow(window, app, guarded.keys);
         // Each test asks for full-screen itself.
         window.fullScreen = 0;
-        startTick = GetTickCount();
-        keepRunning = true;
-        fullScreenRequest = true;
+        startClock();
+        shellLoop.keepRunning = true;
+        shellLoop.fullScreenRequest = true;
     }
 
     void TearDown() override {
-        if (window.windowHandle != nullptr) {
+        if (window.handles.windowHandle != nullptr) {
             destroyGameWindow(window);
         }
         MSG message;
@@ -141,14 +145,8 @@ class Win32Shell : public ::testing::Test {
     // True when a quit message addressed to the game window waits; it is taken off the queue.
     bool takeQuit() {
         MSG message;
-        return PeekMessageA(&message, window.windowHandle, WM_QUIT, WM_QUIT, PM_REMOVE) &&
-               message.hwnd == window.windowHandle;
-    }
-
-    std::vector<GLint> viewport() {
-        GLint box[4] = {};
-        glGetIntegerv(GL_VIEWPORT, box);
-        return std::vector<GLint>(box, box + 4);
+        return PeekMessageA(&message, window.handles.windowHandle, WM_QUIT, WM_QUIT, PM_REMOVE) &&
+               message.hwnd == window.handles.windowHandle;
     }
 };
 
@@ -203,29 +201,30 @@ LONG_PTR styleBits(DWORD style) {
 TEST_F(LargerScreen, AWindowedWindowHasAFramedClientOfTheGameSizeAtTheOrigin) {
     window.fullScreen = 0;
     ASSERT_TRUE(createGameWindow(window));
-    EXPECT_EQ(styleBits(GetWindowLongPtrA(window.windowHandle, GWL_STYLE)), WS_OVERLAPPEDWINDOW);
-    EXPECT_EQ(GetWindowLongPtrA(window.windowHandle, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_TOPMOST),
+    EXPECT_EQ(styleBits(GetWindowLongPtrA(window.handles.windowHandle, GWL_STYLE)), WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_TOPMOST),
               WS_EX_APPWINDOW);
     RECT client = {};
-    GetClientRect(window.windowHandle, &client);
+    GetClientRect(window.handles.windowHandle, &client);
     EXPECT_EQ(client.right, 640);
     EXPECT_EQ(client.bottom, 480);
     RECT outer = {};
-    GetWindowRect(window.windowHandle, &outer);
+    GetWindowRect(window.handles.windowHandle, &outer);
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 0);
     EXPECT_EQ(window.visible, 1);
-    EXPECT_TRUE(IsWindowVisible(window.windowHandle));
-    EXPECT_EQ(wglGetCurrentContext(), window.glContext);
-    EXPECT_EQ(wglGetCurrentDC(), window.deviceContext);
-    EXPECT_EQ(viewport(), std::vector<GLint>({0, 0, 640, 480}));
+    EXPECT_TRUE(IsWindowVisible(window.handles.windowHandle));
+    EXPECT_EQ(wglGetCurrentContext(), window.handles.glContext);
+    EXPECT_EQ(wglGetCurrentDC(), window.handles.deviceContext);
+    EXPECT_EQ(currentViewport(), std::vector<GLint>({0, 0, 640, 480}));
 }
 
 TEST_F(LargerScreen, TheRecordRidesInThePointerSizedUserData) {
     window.fullScreen = 0;
     ASSERT_TRUE(createGameWindow(window));
     // The record lies in the image, above 4 GB on 64-bit: a 32-bit slot would cut it.
-    EXPECT_EQ(GetWindowLongPtrA(window.windowHandle, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&window));
+    EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWLP_USERDATA),
+              reinterpret_cast<LONG_PTR>(&window));
 }
 
 TEST_F(LargerScreen, EveryCreationClearsTheKeyTable) {
@@ -241,17 +240,17 @@ TEST_F(LargerScreen, EveryCreationClearsTheKeyTable) {
 TEST_F(LargerScreen, DestroyingReleasesEverythingInReverseAndCreatingAgainGivesNewHandles) {
     window.fullScreen = 0;
     ASSERT_TRUE(createGameWindow(window));
-    HWND first = window.windowHandle;
+    HWND first = window.handles.windowHandle;
     destroyGameWindow(window);
-    EXPECT_EQ(window.windowHandle, nullptr);
-    EXPECT_EQ(window.deviceContext, nullptr);
-    EXPECT_EQ(window.glContext, nullptr);
+    EXPECT_EQ(window.handles.windowHandle, nullptr);
+    EXPECT_EQ(window.handles.deviceContext, nullptr);
+    EXPECT_EQ(window.handles.glContext, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     EXPECT_FALSE(IsWindow(first));
     ASSERT_TRUE(createGameWindow(window));
-    EXPECT_TRUE(IsWindow(window.windowHandle));
-    EXPECT_NE(window.glContext, nullptr);
-    EXPECT_EQ(wglGetCurrentContext(), window.glContext);
+    EXPECT_TRUE(IsWindow(window.handles.windowHandle));
+    EXPECT_NE(window.handles.glContext, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), window.handles.glContext);
 }
 
 // On a larger screen Wine refuses the 640 x 480 mode.
@@ -266,16 +265,16 @@ TEST_F(LargerScreen, ARefusedSwitchSaysSoAndGivesAFramedWindowOfTheGameSizeOutsi
                   std::vector<std::string>({"Error|Mode Switch Failed.\nRunning In Windowed Mode."}));
     }
     EXPECT_EQ(window.fullScreen, 0);
-    EXPECT_EQ(styleBits(GetWindowLongPtrA(window.windowHandle, GWL_STYLE)), WS_OVERLAPPEDWINDOW);
-    EXPECT_EQ(GetWindowLongPtrA(window.windowHandle, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(styleBits(GetWindowLongPtrA(window.handles.windowHandle, GWL_STYLE)), WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     RECT outer = {};
-    GetWindowRect(window.windowHandle, &outer);
+    GetWindowRect(window.handles.windowHandle, &outer);
     EXPECT_EQ(std::vector<LONG>({outer.left, outer.top, outer.right, outer.bottom}),
               std::vector<LONG>({0, 0, 640, 480}));
     RECT client = {};
-    GetClientRect(window.windowHandle, &client);
+    GetClientRect(window.handles.windowHandle, &client);
     EXPECT_LT(client.bottom, 480) << "the caption lies inside the 640 x 480";
-    EXPECT_EQ(viewport(), std::vector<GLint>({0, 0, 640, 480})) << "whatever the client's real size";
+    EXPECT_EQ(currentViewport(), std::vector<GLint>({0, 0, 640, 480})) << "whatever the client's real size";
     EXPECT_EQ(cursorCount(), cursorBefore) << "the cursor stays";
     destroyGameWindow(window);
     EXPECT_EQ(cursorCount(), cursorBefore) << "nothing to give back";
@@ -287,11 +286,11 @@ TEST_F(FittingScreen, AGrantedSwitchGivesATopmostPopupAndHidesTheCursorUntilTheW
     window.fullScreen = 1;
     ASSERT_TRUE(createGameWindow(window));
     EXPECT_EQ(window.fullScreen, 1);
-    EXPECT_EQ(styleBits(GetWindowLongPtrA(window.windowHandle, GWL_STYLE)), WS_POPUP);
-    EXPECT_EQ(GetWindowLongPtrA(window.windowHandle, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_TOPMOST),
+    EXPECT_EQ(styleBits(GetWindowLongPtrA(window.handles.windowHandle, GWL_STYLE)), WS_POPUP);
+    EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_TOPMOST),
               WS_EX_APPWINDOW | WS_EX_TOPMOST);
     RECT outer = {};
-    GetWindowRect(window.windowHandle, &outer);
+    GetWindowRect(window.handles.windowHandle, &outer);
     EXPECT_EQ(std::vector<LONG>({outer.left, outer.top, outer.right, outer.bottom}),
               std::vector<LONG>({0, 0, 640, 480}));
     EXPECT_EQ(cursorCount(), cursorBefore - 1) << "hidden";
@@ -307,22 +306,12 @@ TEST_F(Win32Shell, DestroyingNoWindowOnlyGivesBackWhatFullScreenTook) {
         window.fullScreen = fullScreen;
         destroyGameWindow(window);
         EXPECT_EQ(cursorCount(), before + fullScreen) << fullScreen;
-        EXPECT_EQ(window.windowHandle, nullptr);
+        EXPECT_EQ(window.handles.windowHandle, nullptr);
         if (fullScreen != 0) {
             ShowCursor(FALSE);
         }
     }
 }
-
-// What a message did, beyond its result.
-struct Effect {
-    std::vector<std::pair<int, std::int32_t>> keys;
-    std::int32_t visible;
-    std::vector<GLint> viewport;
-    bool quitPosted;
-    bool keepRunning;
-    bool fullScreenRequest;
-};
 
 struct MessageCase {
     const char* name;
@@ -330,7 +319,7 @@ struct MessageCase {
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result;
-    Effect effect;
+    MessageEffect effect;
 };
 
 TEST_F(LargerScreen, TheWindowProcedureActsOnEachMessageAsItsTableSays) {
@@ -409,19 +398,12 @@ TEST_F(LargerScreen, TheWindowProcedureActsOnEachMessageAsItsTableSays) {
         std::memset(guarded.keys, 0, sizeof guarded.keys);
         window.visible = 1;
         reshapeViewport(640, 480);
-        keepRunning = true;
-        fullScreenRequest = true;
-        LRESULT result = SendMessageA(window.windowHandle, c.message, c.wParam, c.lParam);
+        shellLoop.keepRunning = true;
+        shellLoop.fullScreenRequest = true;
+        LRESULT result = SendMessageA(window.handles.windowHandle, c.message, c.wParam, c.lParam);
         EXPECT_EQ(result, c.result);
-        for (const auto& [code, state] : c.effect.keys) {
-            EXPECT_EQ(guarded.keys[code], state) << "key " << code;
-        }
+        expectEffect(c.effect, window, takeQuit());
         EXPECT_TRUE(guardsIntact(guarded));
-        EXPECT_EQ(window.visible, c.effect.visible);
-        EXPECT_EQ(viewport(), c.effect.viewport);
-        EXPECT_EQ(takeQuit(), c.effect.quitPosted);
-        EXPECT_EQ(keepRunning, c.effect.keepRunning);
-        EXPECT_EQ(fullScreenRequest, c.effect.fullScreenRequest);
     }
 }
 
@@ -430,9 +412,9 @@ TEST_F(LargerScreen, AKeyUpReleasesWhatAKeyDownHeld) {
     ASSERT_TRUE(createGameWindow(window));
     const int codes[] = {0, 27, 37, 39, 255};
     for (int code : codes) {
-        SendMessageA(window.windowHandle, WM_KEYDOWN, code, 0);
+        SendMessageA(window.handles.windowHandle, WM_KEYDOWN, code, 0);
         EXPECT_EQ(guarded.keys[code], 1) << code;
-        SendMessageA(window.windowHandle, WM_KEYUP, code, 0);
+        SendMessageA(window.handles.windowHandle, WM_KEYUP, code, 0);
         EXPECT_EQ(guarded.keys[code], 0) << code;
     }
     EXPECT_TRUE(guardsIntact(guarded));
@@ -444,8 +426,8 @@ TEST_F(LargerScreen, ASizeWithTheHighBitSetIsAWideClientNotANegativeOne) {
     ASSERT_TRUE(createGameWindow(window));
     GLint largest[2] = {};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-    SendMessageA(window.windowHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 36000));
-    std::vector<GLint> box = viewport();
+    SendMessageA(window.handles.windowHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(40000, 36000));
+    std::vector<GLint> box = currentViewport();
     EXPECT_EQ(box[2], std::min<GLint>(40000, largest[0]));
     EXPECT_EQ(box[3], std::min<GLint>(36000, largest[1]));
 }
@@ -454,14 +436,14 @@ TEST_F(LargerScreen, APaintIsOneFrameThatLeavesTheWindowInvalid) {
     window.fullScreen = 0;
     ASSERT_TRUE(createGameWindow(window));
     enterTitle(guarded.keys);
-    InvalidateRect(window.windowHandle, nullptr, FALSE);
+    InvalidateRect(window.handles.windowHandle, nullptr, FALSE);
     guarded.keys[keySpace] = 1;
-    EXPECT_EQ(SendMessageA(window.windowHandle, WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window.handles.windowHandle, WM_PAINT, 0, 0), 0);
     guarded.keys[keySpace] = 0;
     EXPECT_EQ(match.state, ScreenState::Title) << "Space acts on its release, at the next frame";
-    EXPECT_EQ(SendMessageA(window.windowHandle, WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window.handles.windowHandle, WM_PAINT, 0, 0), 0);
     EXPECT_EQ(match.state, ScreenState::Instructions);
-    EXPECT_TRUE(GetUpdateRect(window.windowHandle, nullptr, FALSE)) << "never validated";
+    EXPECT_TRUE(GetUpdateRect(window.handles.windowHandle, nullptr, FALSE)) << "never validated";
 }
 
 TEST_F(LargerScreen, BeforeTheRecordIsAttachedEveryMessageGoesToTheDefaultProcedure) {
@@ -476,7 +458,7 @@ TEST_F(LargerScreen, BeforeTheRecordIsAttachedEveryMessageGoesToTheDefaultProced
         << "the default procedure erases with the class brush";
     SendMessageA(bare, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(bare)) << "the default procedure destroys a closed window";
-    EXPECT_TRUE(keepRunning);
+    EXPECT_TRUE(shellLoop.keepRunning);
     EXPECT_TRUE(guardsIntact(guarded));
 }
 

@@ -49,7 +49,7 @@ bool drainSeesClose(const WindowRecord& window) {
     }
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    SDL_GetWindowWMInfo(window.windowHandle, &info);
+    SDL_GetWindowWMInfo(window.handles.windowHandle, &info);
     Display* other = XOpenDisplay(display.c_str());
     XDestroyWindow(other, info.info.x11.window);
     XSync(other, False);

@@ -2,7 +2,6 @@
 // beside the game. It finds the game window by its class "OpenGL":
 //   post_message MESSAGE   posts the message to it: 1025 asks for the full-screen toggle, 16 closes it;
 //   post_message active    waits until it is the foreground window, the one that the keyboard reaches.
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>

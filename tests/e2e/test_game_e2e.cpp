@@ -25,6 +25,12 @@ class GameUnderX : public GameScreens {
     bool launch(const char* geometry, const char* disabledExtension = nullptr) {
         return startXServer(geometry, server, disabledExtension) && startGame(PLOVEN_BINARY, &server, run);
     }
+
+    // On the larger screen under openbox, where the switch is refused and the window framed.
+    bool launchUnderWindowManager(pid_t& manager) {
+        return startXServer(largerScreen, server) && startWindowManager(server, manager) &&
+               startGame(PLOVEN_BINARY, &server, run);
+    }
 };
 
 TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
@@ -136,10 +142,8 @@ struct Geometry {
 // Under a window manager the frame counts: after a refused switch the whole window, frame included, is
 // 640 x 480; a window asked windowed has a client of 640 x 480 with its frame at the screen's corner.
 TEST_F(GameUnderX, FramedWindowsUnderAWindowManager) {
-    ASSERT_TRUE(startXServer(largerScreen, server));
     pid_t manager = -1;
-    ASSERT_TRUE(startWindowManager(server, manager));
-    ASSERT_TRUE(startGame(PLOVEN_BINARY, &server, run));
+    ASSERT_TRUE(launchUnderWindowManager(manager));
     EXPECT_TRUE(dismissErrorBox()) << "\"Mode Switch Failed\" box";
     Window refused = awaitGameWindow();
     Geometry outer{};
@@ -171,6 +175,52 @@ TEST_F(GameUnderX, FramedWindowsUnderAWindowManager) {
         sendCloseRequest(server.display, windowed);
         EXPECT_EQ(awaitExit(), 0);
     }
+    stopWindowManager(manager);
+}
+
+// A framed window sizes as the Windows frame does: its hints set no largest size, and once the manager
+// maximises it the scene stretches over the whole new client area.
+TEST_F(GameUnderX, AFramedWindowMaximisesAndTheSceneStretchesOverItsClient) {
+    pid_t manager = -1;
+    ASSERT_TRUE(launchUnderWindowManager(manager));
+    EXPECT_TRUE(dismissErrorBox()) << "\"Mode Switch Failed\" box";
+    Window refused = awaitGameWindow();
+    ASSERT_NE(refused, 0u);
+    kill(run.pid, SIGUSR1);
+    Window windowed = awaitGameWindow(refused);
+    ASSERT_NE(windowed, 0u);
+    ASSERT_TRUE(awaitScreen(windowed, titleShown));
+    int largestWidth = 0;
+    int largestHeight = 0;
+    EXPECT_FALSE(largestSizeHint(server.display, windowed, largestWidth, largestHeight))
+        << "held to at most " << largestWidth << " x " << largestHeight;
+
+    maximiseWindow(server.display, windowed);
+    Geometry client{};
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return windowGeometry(server.display, windowed, client.x, client.y, client.width,
+                                  client.height) &&
+                   client.width > 640 && client.height > 480;
+        },
+        screenTimeoutMs))
+        << "the client is " << client.width << " x " << client.height;
+    Frame frame;
+    auto stretched = [&](const std::function<bool(const Frame&)>& shown) {
+        return waitUntil(
+            [&] { return captureStretchedFrame(server.display, windowed, frame) && shown(frame); },
+            screenTimeoutMs);
+    };
+    EXPECT_TRUE(stretched(titleShown)) << "the title card over the whole client";
+    press(XK_space);
+    EXPECT_TRUE(stretched(instructionsShown));
+    press(XK_space);
+    press(XK_space);
+    EXPECT_TRUE(stretched([](const Frame& f) { return cellHolds(f, 9, 0, 1) && cellHolds(f, 0, 9, 0); }))
+        << "player 1's block in the board's corner";
+
+    sendCloseRequest(server.display, windowed);
+    EXPECT_EQ(awaitExit(), 0);
     stopWindowManager(manager);
 }
 
@@ -233,10 +283,10 @@ TEST_F(GameUnderX, SpaceUnderAltAloneDoesNotReachTheGame) {
     }
 }
 
-TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatusZero) {
+TEST_F(GameUnderX, RefusedGlContextShowsTheErrorBoxAndEndsWithStatus255) {
     ASSERT_TRUE(launch(fittingScreen, "GLX"));
     ASSERT_TRUE(dismissErrorBox()) << "\"Error Creating OpenGL Window\" box";
-    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(awaitExit(), 255) << "a failed start is not a success";
     EXPECT_EQ(readStandardError(run), "");
 }
 

@@ -197,10 +197,10 @@ TEST_F(GameUnderWine, TheToggleFromOutsideLeavesFullScreenAndTheCloseButtonEndsW
 }
 
 // Without GLX on the screen Wine has no pixel format to give: the window cannot be made.
-TEST_F(GameUnderWine, ARefusedGlContextShowsItsBoxAndEndsWithZero) {
+TEST_F(GameUnderWine, ARefusedGlContextShowsItsBoxAndEndsWith255) {
     ASSERT_TRUE(launch(fittingScreen, "GLX"));
     ASSERT_TRUE(dismissErrorBox()) << "\"Error Creating OpenGL Window\" box";
-    EXPECT_EQ(awaitExit(), 0);
+    EXPECT_EQ(awaitExit(), 255) << "-1, as Wine passes it on";
     EXPECT_TRUE(workDirEntries(run).empty());
 }
 

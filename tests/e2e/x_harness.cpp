@@ -587,6 +587,18 @@ bool readPixel(Display* display, Window window, int x, int y, Rgb& pixel) {
     return true;
 }
 
+namespace {
+
+// An image's pixel as 0x00RRGGBB.
+std::uint32_t packedRgb(const XImage* image, unsigned long pixel) {
+    std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
+    std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
+    std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
+    return (red << 16) | (green << 8) | blue;
+}
+
+} // namespace
+
 bool captureFrame(Display* display, Window window, Frame& frame) {
     XImage* image = XGetImage(display, window, 0, 0, screenWidth, screenHeight, AllPlanes, ZPixmap);
     if (image == nullptr) {
@@ -609,14 +621,61 @@ bool captureFrame(Display* display, Window window, Frame& frame) {
     }
     for (int row = 0; row < screenHeight; ++row) {
         for (int column = 0; column < screenWidth; ++column) {
-            unsigned long pixel = XGetPixel(image, column, row);
-            std::uint32_t red = static_cast<std::uint32_t>((pixel & image->red_mask) >> 16);
-            std::uint32_t green = static_cast<std::uint32_t>((pixel & image->green_mask) >> 8);
-            std::uint32_t blue = static_cast<std::uint32_t>(pixel & image->blue_mask);
             frame.pixels[static_cast<std::size_t>(row * screenWidth + column)] =
-                (red << 16) | (green << 8) | blue;
+                packedRgb(image, XGetPixel(image, column, row));
         }
     }
     XDestroyImage(image);
+    return true;
+}
+
+bool captureStretchedFrame(Display* display, Window window, Frame& frame) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < screenWidth ||
+        attributes.height < screenHeight) {
+        return false;
+    }
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    frame.pixels.resize(static_cast<std::size_t>(screenWidth * screenHeight));
+    for (int row = 0; row < screenHeight; ++row) {
+        const int y = static_cast<int>((row + 0.5) * attributes.height / screenHeight);
+        for (int column = 0; column < screenWidth; ++column) {
+            const int x = static_cast<int>((column + 0.5) * attributes.width / screenWidth);
+            frame.pixels[static_cast<std::size_t>(row * screenWidth + column)] =
+                packedRgb(image, XGetPixel(image, x, y));
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+void maximiseWindow(Display* display, Window window) {
+    constexpr long addState = 1;
+    constexpr long fromAnApplication = 1;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = addState;
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = fromAnApplication;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(display, False);
+}
+
+bool largestSizeHint(Display* display, Window window, int& width, int& height) {
+    XSizeHints hints = {};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, window, &hints, &supplied) == 0 || (hints.flags & PMaxSize) == 0) {
+        return false;
+    }
+    width = hints.max_width;
+    height = hints.max_height;
     return true;
 }

@@ -69,6 +69,10 @@ bool windowGeometry(Display* display, Window window, int& x, int& y, int& width,
 // The pointer's cursor over the screen's centre shows no pixel at all.
 bool cursorHiddenAtCentre(Display* display);
 bool windowStateHas(Display* display, Window window, const char* stateAtom);
+// Asks the window manager to maximise the window, as its maximise button does.
+void maximiseWindow(Display* display, Window window);
+// The largest size the window lets the manager give it; false when it sets none.
+bool largestSizeHint(Display* display, Window window, int& width, int& height);
 
 struct Rgb {
     int r;
@@ -86,5 +90,8 @@ constexpr int screenWidth = 640;
 constexpr int screenHeight = 480;
 
 bool captureFrame(Display* display, Window window, Frame& frame);
+// The whole client area of a window of any size, sampled back to the game's screen units at the centre of
+// each unit: a scene stretched over the client reads as it would at 640 x 480.
+bool captureStretchedFrame(Display* display, Window window, Frame& frame);
 // One pixel of the client area, in the same units: far quicker than a whole frame.
 bool readPixel(Display* display, Window window, int x, int y, Rgb& pixel);

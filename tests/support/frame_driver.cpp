@@ -54,6 +54,12 @@ void FrameDriver::tap(int key) {
     advance(frameMs);
 }
 
+void FrameDriver::pressAt(int key, float at) {
+    hold(key);
+    frame(at);
+    lift(key);
+}
+
 void FrameDriver::startPlaying() {
     tap(keySpace);
     tap(keySpace);

@@ -32,6 +32,8 @@ struct FrameDriver {
     void lift(int key) { keys[key] = 0; }
     // Held for one frame, released in the next.
     void tap(int key);
+    // Held in one frame at `at`, and up from the next.
+    void pressAt(int key, float at);
     // From the title screen to the first frame of play.
     void startPlaying();
 };

@@ -44,3 +44,7 @@ function(ploven_add_wine_screen_test name geometry)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${PLOVEN_WINE_ENVIRONMENT}"
                                           TIMEOUT 300)
 endfunction()
+
+# Reads a shell shortcut as Explorer does, for the installer's test (packaging/windows.cmake).
+add_executable(read_shortcut ${CMAKE_CURRENT_LIST_DIR}/read_shortcut_win32.cpp)
+target_link_libraries(read_shortcut PRIVATE ole32 uuid)

@@ -1,7 +1,8 @@
-// IPicture on Linux: BMP or JPEG from memory, drawn into a device context's bitmap; picture.cpp calls it.
+// IPicture on our own BMP reader and libjpeg-turbo, on Linux and in the browser: BMP or JPEG from memory,
+// drawn into a device context's bitmap; picture.cpp calls it.
 #include "picture_decoder.h"
 
-#include "gdi_linux_internal.h"
+#include "gdi_freetype_internal.h"
 #include "image_readers.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ bool pictureRender(const Picture* picture, GdiDc* dc, int x, int y, int width, i
                    std::int32_t sourceHeight) {
     GdiBitmapView target;
     if (picture == nullptr || width <= 0 || height <= 0 || sourceWidth == 0 || sourceHeight == 0 ||
-        !gdiLinuxSelectedBitmap(dc, &target)) {
+        !gdiSelectedBitmapView(dc, &target)) {
         return false;
     }
     const DecodedImage& image = picture->image;

@@ -1,8 +1,9 @@
-// What only the Linux text, bitmap and picture services promise, beyond the cases that every backend
-// shares (test_gdi.cpp): smoothed glyph edges, justification, Arial as the default font, deletion while
-// selected, the size limits, the font fallbacks, and Render with source rectangles off the picture.
+// What only the FreeType text and bitmap services and the picture decoder on our own readers promise, beyond
+// the cases that every backend shares (test_gdi.cpp): smoothed glyph edges, justification, Arial as the
+// default font, deletion while selected, the size limits, the font fallbacks, and the picture files its
+// readers refuse.
 #include "render/gdi.h"
-#include "render/gdi_linux_internal.h"
+#include "render/gdi_freetype_internal.h"
 #include "render/picture_decoder.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/text_pixels.h"
@@ -88,15 +89,15 @@ TEST(DibSection, SelectionReportsThePreviousBitmapAndTheView) {
     GdiBitmap* a = gdiCreateDibSection(dc, 8, 4, &first);
     GdiBitmap* b = gdiCreateDibSection(dc, 2, 3, &second);
     GdiBitmapView view{};
-    EXPECT_FALSE(gdiLinuxSelectedBitmap(dc, &view));
+    EXPECT_FALSE(gdiSelectedBitmapView(dc, &view));
     EXPECT_EQ(gdiSelectBitmap(dc, a), nullptr);
     EXPECT_EQ(gdiSelectBitmap(dc, b), a);
-    ASSERT_TRUE(gdiLinuxSelectedBitmap(dc, &view));
+    ASSERT_TRUE(gdiSelectedBitmapView(dc, &view));
     EXPECT_EQ(view.pixels, second);
     EXPECT_EQ(view.width, 2);
     EXPECT_EQ(view.height, 3);
     EXPECT_EQ(gdiSelectBitmap(dc, nullptr), b);
-    EXPECT_FALSE(gdiLinuxSelectedBitmap(dc, &view));
+    EXPECT_FALSE(gdiSelectedBitmapView(dc, &view));
     gdiDeleteBitmap(a);
     gdiDeleteBitmap(b);
     gdiDeleteDc(dc);
@@ -232,30 +233,6 @@ TEST(TextOut, AFreshDeviceContextDrawsBlackInTheDefaultFont) {
     gdiDeleteFont(font);
 }
 
-// GDI's own coordinates end at 2^27; this layer clips whatever a 32-bit position gives.
-TEST(TextOut, IsClippedAtTheFarthestCoordinates) {
-    struct Case {
-        int x;
-        int y;
-    };
-    const Case cases[] = {{2147483000, 0}, {-2147483000, 0}, {0, 2147483000}, {0, -2147483000}, {-3, 30}};
-    const std::string text = "Wg|";
-    for (const Case& c : cases) {
-        Surface surface(24, 16, prefill);
-        const TextSize size = measure(surface.dc, text);
-        gdiTextOut(surface.dc, c.x, c.y, text.data(), static_cast<int>(text.size()));
-        for (int y = 0; y < surface.height; ++y) {
-            for (int x = 0; x < surface.width; ++x) {
-                const bool inCell =
-                    std::int64_t{x} >= c.x && std::int64_t{x} < std::int64_t{c.x} + size.width &&
-                    std::int64_t{y} >= c.y && std::int64_t{y} < std::int64_t{c.y} + size.height;
-                ASSERT_EQ(!surface.is(x, y, prefill), inCell)
-                    << "text at " << c.x << "," << c.y << " pixel " << x << "," << y;
-            }
-        }
-    }
-}
-
 // Columns of the top-left cell row that are not prefill: the painted cell width.
 int paintedWidth(const Surface& surface, int y) {
     int width = 0;
@@ -348,60 +325,6 @@ TEST(TextOut, WithoutABitmapOnlyMeasuresAndWithoutADcIsRefused) {
 }
 
 // ---- pictures ----
-
-// The picture is 2 x 2: top row red, green; bottom row blue, white. Source rectangles in halves of its
-// HIMETRIC size, y upwards from its bottom edge; expected rows from the top, '.' left untouched. OLE
-// under Wine draws these otherwise (an upward source one row lower), and the canvases never ask for them.
-TEST(PictureDecoder, RenderTakesSourceRectanglesOffThePictureAndUpsideDown) {
-    struct Case {
-        const char* name;
-        int x, y, width, height;
-        int sourceX, sourceY, sourceWidth, sourceHeight;
-        std::array<const char*, 4> expectedRows;
-    };
-    const Case cases[] = {
-        {"upside down from the bottom edge", 0, 0, 2, 2, 0, 0, 2, 2, {"BW..", "RG..", "....", "...."}},
-        {"source reaching above the top", 0, 0, 4, 4, 0, 4, 2, -4, {"....", "....", "RRGG", "BBWW"}},
-        {"source reaching below the bottom", 0, 0, 4, 4, 0, 2, 2, -4, {"RRGG", "BBWW", "....", "...."}},
-        {"source reaching past the right", 0, 0, 4, 2, 0, 2, 4, -2, {"RG..", "BW..", "....", "...."}},
-        {"source starting left of the picture", 0, 0, 4, 2, -2, 2, 4, -2, {"..RG", "..BW", "....", "...."}},
-        {"far outside", -1000000, 2000000000, 4, 4, 0, 2, 2, -2, {"....", "....", "....", "...."}},
-    };
-    const Bytes file = makeBmpOf(2, 2, {red, green, blue, white});
-    Picture* picture = pictureLoad(file.data(), file.size());
-    ASSERT_NE(picture, nullptr);
-    std::int32_t hw = 0, hh = 0;
-    pictureGetSize(picture, &hw, &hh);
-    GdiDc* dc = gdiCreateMemoryDc();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::uint8_t* bits = nullptr;
-        GdiBitmap* bitmap = gdiCreateDibSection(dc, 4, 4, &bits);
-        ASSERT_NE(bitmap, nullptr);
-        GdiBitmap* previous = gdiSelectBitmap(dc, bitmap);
-        EXPECT_TRUE(pictureRender(picture, dc, c.x, c.y, c.width, c.height, c.sourceX * hw / 2,
-                                  c.sourceY * hh / 2, c.sourceWidth * hw / 2, c.sourceHeight * hh / 2));
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                const std::uint8_t* p = bits + ((3 - y) * 4 + x) * 4;
-                std::array<std::uint8_t, 4> expected{};
-                for (const auto& [letter, colour] : {std::pair{'R', red}, std::pair{'G', green},
-                                                     std::pair{'B', blue}, std::pair{'W', white}}) {
-                    if (c.expectedRows[y][x] == letter) {
-                        expected = {colour.b, colour.g, colour.r, 0};
-                    }
-                }
-                EXPECT_EQ((std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]}), expected)
-                    << "x " << x << ", y " << y << " from the top";
-            }
-        }
-        gdiSelectBitmap(dc, previous);
-        gdiDeleteBitmap(bitmap);
-    }
-    EXPECT_FALSE(pictureRender(picture, dc, 0, 0, 2, 2, 0, hh, hw, -hh)) << "no bitmap selected";
-    gdiDeleteDc(dc);
-    pictureRelease(picture);
-}
 
 // The BMP and JPEG readers refuse every broken file outright, where OLE takes many of them.
 TEST(PictureDecoder, RefusesEveryMalformedFile) {

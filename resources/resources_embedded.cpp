@@ -1,4 +1,5 @@
-// FindResource over the resources compiled into the executable; the picture loader calls it.
+// FindResource over the table of resources compiled into the executable, on Linux and in the browser; the
+// picture loader calls it.
 #include "resources/resources.h"
 
 #include "resources/embedded.h"

@@ -1,7 +1,7 @@
-// Linux and browser text and bitmap services: memory device contexts, 32-bit DIBs and FreeType text in the
-// place of GDI, the face found by font_lookup_*.cpp. Called by the text layout, the canvases and the picture
-// decoder through render/gdi.h.
-#include "gdi_linux_internal.h"
+// The text and bitmap services on FreeType, on Linux and in the browser: memory device contexts, 32-bit DIBs
+// and FreeType text in the place of GDI, the face found by font_lookup_*.cpp. Called by the text layout, the
+// canvases and the picture decoder through render/gdi.h.
+#include "gdi_freetype_internal.h"
 
 #include "font_lookup.h"
 
@@ -481,7 +481,7 @@ int gdiGetDeviceCaps(GdiDc*, int index) {
     return index == LOGPIXELSX || index == LOGPIXELSY ? screenPixelsPerInch : 0;
 }
 
-bool gdiLinuxSelectedBitmap(GdiDc* dc, GdiBitmapView* view) {
+bool gdiSelectedBitmapView(GdiDc* dc, GdiBitmapView* view) {
     if (dc == nullptr || dc->bitmap == nullptr || view == nullptr) {
         return false;
     }

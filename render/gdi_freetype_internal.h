@@ -1,4 +1,5 @@
-// What the Linux picture decoder needs from the Linux GDI layer: the bitmap selected in a device context.
+// What the picture decoder on our own readers needs from the FreeType GDI layer: the bitmap selected in a
+// device context.
 #pragma once
 
 #include "gdi.h"
@@ -12,4 +13,4 @@ struct GdiBitmapView {
 };
 
 // False when no bitmap is selected.
-bool gdiLinuxSelectedBitmap(GdiDc* dc, GdiBitmapView* view);
+bool gdiSelectedBitmapView(GdiDc* dc, GdiBitmapView* view);

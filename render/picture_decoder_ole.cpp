@@ -1,10 +1,10 @@
 // IPicture on Windows: OLE Automation decodes the BMP or JPEG bytes and renders them; picture.cpp calls it.
-// Where it differs from picture_decoder_linux.cpp: the decoding, the scaling in Render and what counts as
+// Where it differs from picture_decoder_readers.cpp: the decoding, the scaling in Render and what counts as
 // a malformed file are OLE's own; the bytes reach OleLoadPicture through a stream over a copy in memory,
 // so that, as on Linux, nothing is written to disk.
 #include "picture_decoder.h"
 
-#include "render/win32_headers.h"
+#include <windows.h>
 
 #include <objbase.h>
 #include <ocidl.h>

@@ -1,0 +1,53 @@
+// The contract that each desktop platform's shell fulfils, one backend file per platform (window_sdl.cpp,
+// window_win32.cpp): the records of the game window and the fixed list of what the application loop in
+// shell.cpp and the window procedures ask of the window system.
+#pragma once
+
+#include "core/match.h"
+
+// The platform's own types, from the folder that the build puts on the include path for it (sdl/ or win32/):
+// InstanceHandle, WindowHandles, WindowProcedure and the platform's windowProc.
+#include "platform_types.h"
+
+#include <cstdint>
+
+// What the window class needs.
+struct AppRecord {
+    InstanceHandle instance;
+    const char* className;
+};
+
+// The game window's description and its live handles, reused by every window the loop makes.
+struct WindowRecord {
+    KeyTable* keys;
+    // The window, its device context and its GL context; all null while there is no window.
+    WindowHandles handles;
+    AppRecord* app;
+    const char* title;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t colorBits;
+    std::int32_t fullScreen;
+    std::int32_t visible;
+};
+
+// False when refused, after the platform's own "RegisterClassEx Failed!".
+bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure);
+void unregisterWindowClass(AppRecord& app);
+bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits);
+// False with every handle null again; a refused mode switch still gives a window, windowed.
+bool createGameWindow(WindowRecord& window);
+void destroyGameWindow(WindowRecord& window);
+// Gives the desktop its display mode and the cursor back when a full-screen window has taken them, for a
+// process that ends past the loop's teardown.
+void restoreDisplay(WindowRecord& window);
+
+// Dispatches the game window's messages, and runs its frames while it is visible, until the quit message.
+void pumpMessages(WindowRecord& window);
+// Posts the quit message to the game window itself, which ends its pump.
+void postQuitMessage(const WindowRecord& window);
+void swapBuffers(const WindowRecord& window);
+
+// A box with no owner, captioned "Error", with the exclamation icon; where none can be shown, the text goes
+// to standard error.
+void showErrorMessage(const char* text);
