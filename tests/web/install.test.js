@@ -151,6 +151,26 @@ describe("the page installed and uploaded", () => {
     }
   });
 
+  it("says so when a file of the game cannot be fetched, and offers to start again", async () => {
+    for (const [missing, told] of [["ploven.js", "ploven.js could not be fetched"], ["ploven.wasm", "ploven.wasm: HTTP 404"]]) {
+      const served = fs.mkdtempSync(path.join(os.tmpdir(), "ploven-broken-"));
+      try {
+        copyOfPage(served);
+        fs.rmSync(path.join(served, missing));
+        await withSession(served, async (session) => {
+          const {page, problems} = await openPage(session);
+          await awaitText(page, "#message", `Error: the game could not be loaded (${told}).`);
+          assert.ok(await page.$eval("#message", (m) => m.classList.contains("error")), missing);
+          assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), `${missing}: the page offers to start again`);
+          assert.ok(problems.length > 0 && problems.every((p) => p.includes("404") || p.includes(missing)),
+                    `${missing}: only its own failure: ${problems}`);
+        });
+      } finally {
+        fs.rmSync(served, {recursive: true, force: true});
+      }
+    }
+  });
+
   it("zips exactly the page's files with index.html at the root, and the unzipped page plays from a site's folder", async () => {
     assert.ok(version !== null, "one ploven-<version>-web.zip in the build folder");
     const entries = readZip(fs.readFileSync(path.join(folder, zips[0])));
