@@ -85,21 +85,22 @@ bool loadPictureCanvas(Canvas& canvas, const std::uint8_t* bytes, std::size_t si
         pictureRelease(loaded.picture);
         return false;
     }
-    const std::size_t pixelCount = static_cast<std::size_t>(loaded.textureWidth) * loaded.textureHeight;
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        loaded.pixels[i * 4 + 3] = 0;
-    }
-    // A picture larger than the largest texture keeps only what fits, from the bottom-left corner.
+    // A picture larger than the largest texture keeps only what fits, from the bottom-left corner; what the
+    // picture leaves uncovered has alpha 0. One pass over the texture: it runs at every start.
     const int rows = std::min(loaded.sourceHeight, loaded.textureHeight);
     const int columns = std::min(loaded.sourceWidth, loaded.textureWidth);
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < loaded.textureHeight; ++r) {
         const std::uint8_t* from = staging + static_cast<std::size_t>(r) * loaded.sourceWidth * 4;
         std::uint8_t* to = loaded.pixels + static_cast<std::size_t>(r) * loaded.textureWidth * 4;
-        for (int x = 0; x < columns; ++x, from += 4, to += 4) {
+        const int copied = r < rows ? columns : 0;
+        for (int x = 0; x < copied; ++x, from += 4, to += 4) {
             to[0] = from[2];
             to[1] = from[1];
             to[2] = from[0];
             to[3] = 255;
+        }
+        for (int x = copied; x < loaded.textureWidth; ++x, to += 4) {
+            to[3] = 0;
         }
     }
     gdiSelectBitmap(loaded.dc, previous);

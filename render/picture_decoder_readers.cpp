@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 struct Picture {
     DecodedImage image;
@@ -71,6 +72,12 @@ bool pictureRender(const Picture* picture, GdiDc* dc, int x, int y, int width, i
     const int endRow = static_cast<int>(std::min<std::int64_t>(height, std::int64_t{target.height} - y));
     const int firstColumn = static_cast<int>(std::max<std::int64_t>(0, -std::int64_t{x}));
     const int endColumn = static_cast<int>(std::min<std::int64_t>(width, std::int64_t{target.width} - x));
+    // The picture column under each destination column is the same on every row: worked out once.
+    std::vector<long> sourceColumns;
+    for (int column = firstColumn; column < endColumn; ++column) {
+        const double himetricX = sourceX + (column + 0.5) * sourceWidth / width;
+        sourceColumns.push_back(std::lround(std::floor(himetricX * columnsPerHimetric)));
+    }
     for (int row = firstRow; row < endRow; ++row) {
         const double himetricY = sourceY + (row + 0.5) * sourceHeight / height;
         const long rowFromBottom = std::lround(std::floor(himetricY * rowsPerHimetric));
@@ -82,8 +89,7 @@ bool pictureRender(const Picture* picture, GdiDc* dc, int x, int y, int width, i
         std::uint8_t* targetRow =
             target.pixels + static_cast<std::size_t>(target.height - 1 - (y + row)) * target.width * 4;
         for (int column = firstColumn; column < endColumn; ++column) {
-            const double himetricX = sourceX + (column + 0.5) * sourceWidth / width;
-            const long sourceColumn = std::lround(std::floor(himetricX * columnsPerHimetric));
+            const long sourceColumn = sourceColumns[column - firstColumn];
             if (sourceColumn < 0 || sourceColumn >= image.width) {
                 continue;
             }

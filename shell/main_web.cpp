@@ -1,11 +1,13 @@
 // The process entry point in the browser: the canvas and its GL context, the keys read from the canvas and
-// the frames on the browser's animation frame; the page (index_web.html) starts it and hosts the canvas.
+// from the page's touch buttons, and the frames on the browser's animation frame; the page (index_web.html)
+// starts it, hosts the canvas and sizes it.
 // Where it differs from the desktop shells: the game always starts in the page, windowed, with no
 // mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
 // screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
 // whose GL context lives as long as the page, so the pass releases the textures that the context's end
-// takes elsewhere. Frames come at the display's rate, not unpaced, and stop while the page is hidden.
-// The frame step and its clock are the desktop's.
+// takes elsewhere. The drawing buffer is the canvas's size on the page, which the page sets; the viewport
+// follows it as it follows a window's client area. Frames come at the display's rate, not unpaced, and stop
+// while the page is hidden. The frame step and its clock are the desktop's.
 // Escape on the title ends the run, and the page says so; a refused set-up is said on the page too.
 #include "shell/frame.h"
 
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -24,6 +27,7 @@ constexpr const char* canvasTarget = "#canvas";
 // The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
 constexpr int gameKeys[] = {27, 32, 37, 39};
 constexpr unsigned long virtualKeyF10 = 121;
+constexpr unsigned long keyCount = std::extent_v<KeyTable>;
 
 struct Shell {
     KeyTable keys;
@@ -32,11 +36,11 @@ struct Shell {
 
 Shell shell;
 
-// Made through emscripten's browser layer, the only context on which its legacy GL emulation sets itself up.
+// Made through emscripten's browser layer, the only context on which its legacy GL emulation sets itself up,
+// with the attributes that the page gives.
 bool createContext() {
     return EM_ASM_INT({
-               var attributes = ({antialias : false, alpha : false, depth : true, stencil : false});
-               return Module.createContext(Module.canvas, true, true, attributes) ? 1 : 0;
+               return Module.createContext(Module.canvas, true, true, Module.contextAttributes) ? 1 : 0;
            }) != 0;
 }
 
@@ -62,18 +66,25 @@ bool isSystemKey(const EmscriptenKeyboardEvent& event) {
 // The DOM's keyCode is the Windows virtual-key code.
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     const unsigned long code = event->keyCode;
-    if (code == 0 || code >= sizeof shell.keys / sizeof shell.keys[0] || isSystemKey(*event)) {
+    if (code == 0 || code >= keyCount || isSystemKey(*event)) {
         return EM_FALSE;
     }
     shell.keys[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? 1 : 0;
     return isGameKey(static_cast<int>(code)) ? EM_TRUE : EM_FALSE;
 }
 
+void followCanvasSize() {
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size(canvasTarget, &width, &height);
+    reshapeViewport(width, height);
+}
+
 // One pass of the outer loop: the game set up on the canvas with the keys cleared, as a new window has
 // them; false when its graphics cannot be made.
 bool startPass() {
     std::memset(shell.keys, 0, sizeof shell.keys);
-    reshapeViewport(gameWindowWidth, gameWindowHeight);
+    followCanvasSize();
     if (!setUpGame(shell.keys)) {
         showError("Error Setting Up The Game");
         return false;
@@ -117,6 +128,18 @@ extern "C" void __wrap_exit(int status) {
 // Called by the page's "Full screen" button, which asks the browser for the canvas's full screen itself.
 extern "C" EMSCRIPTEN_KEEPALIVE void plovenToggleFullScreen() {
     shell.toggleRequested = true;
+}
+
+// Called by the page once it has given the canvas a new drawing-buffer size.
+extern "C" EMSCRIPTEN_KEEPALIVE void plovenCanvasResized() {
+    followCanvasSize();
+}
+
+// Called by the page's touch buttons: a press or a release of a key in the table that the keyboard fills.
+extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
+    if (code > 0 && static_cast<unsigned long>(code) < keyCount) {
+        shell.keys[code] = down != 0 ? 1 : 0;
+    }
 }
 
 int main() {

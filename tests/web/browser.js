@@ -1,5 +1,6 @@
 // Shared by the browser tests and the page benchmark: serves the built page, starts Debian's Chromium
-// headless with a profile of its own, opens pages, reads the canvas back as pixels and sends held keys.
+// headless with a profile of its own, opens pages, reads the canvas back as pixels and sends held keys and
+// touches.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -33,6 +34,12 @@ async function launch(folder, extraArgs = []) {
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     browser, server, url, profile,
+    // The network taken away: the server stops and drops the connections that the browser keeps open.
+    async stopServing() {
+      const stopped = new Promise((resolve) => server.close(resolve));
+      server.closeAllConnections();
+      await stopped;
+    },
     async close() {
       await browser.close().catch(() => {});
       await new Promise((resolve) => server.close(resolve));
@@ -42,9 +49,9 @@ async function launch(folder, extraArgs = []) {
 }
 
 // A page whose console errors, page errors and failed requests are collected in `problems`.
-async function openPage(session, pathName = "") {
+async function openPage(session, pathName = "", viewport = pageViewport) {
   const page = await session.browser.newPage();
-  await page.setViewport(pageViewport);
+  await page.setViewport(viewport);
   const problems = [];
   page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`); });
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
@@ -118,7 +125,10 @@ function decodePng(buffer) {
   return {width, height, pixels};
 }
 
-// The canvas as the page shows it, in the game's screen space: x rightwards, y upwards from the bottom.
+// The canvas as the page shows it, in the game's screen space: x rightwards, y upwards from the bottom. A
+// canvas larger than the screen space is read through each game pixel's share of its pixels, those whose
+// centres fall inside it, as GL fills a rectangle: the pixel of the share farthest from white stands for it,
+// so that a line one device pixel wide is seen in the game pixel it lies in.
 async function captureCanvas(page) {
   const box = await page.$eval("#canvas", (c) => {
     const r = c.getBoundingClientRect();
@@ -126,13 +136,28 @@ async function captureCanvas(page) {
   });
   const png = await page.screenshot({type: "png", clip: box, captureBeyondViewport: false});
   const image = decodePng(Buffer.from(png));
-  if (image.width !== screenWidth || image.height !== screenHeight) {
+  if (image.width < screenWidth || image.height < screenHeight) {
     throw new Error(`canvas shows ${image.width} x ${image.height}`);
   }
+  const share = (cell, size, screen) => {
+    const first = Math.ceil(cell * size / screen - 0.5);
+    return [first, Math.max(first + 1, Math.ceil((cell + 1) * size / screen - 0.5))];
+  };
   return {
     at(x, y) {
-      const i = ((screenHeight - 1 - y) * screenWidth + x) * 3;
-      return {r: image.pixels[i], g: image.pixels[i + 1], b: image.pixels[i + 2]};
+      const [left, right] = share(x, image.width, screenWidth);
+      const [top, bottom] = share(screenHeight - 1 - y, image.height, screenHeight);
+      let chosen = null;
+      for (let row = top; row < bottom; ++row) {
+        for (let column = left; column < right; ++column) {
+          const i = (row * image.width + column) * 3;
+          const p = {r: image.pixels[i], g: image.pixels[i + 1], b: image.pixels[i + 2]};
+          if (chosen === null || p.r + p.g + p.b < chosen.r + chosen.g + chosen.b) {
+            chosen = p;
+          }
+        }
+      }
+      return chosen;
     },
   };
 }
@@ -153,4 +178,50 @@ async function tapKey(page, key) {
   await animationFrames(page, 3);
 }
 
-module.exports = {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey, screenWidth, screenHeight};
+// Fingers on a touch screen, through the browser's own touch input: each finger by its number, put down and
+// moved, then all lifted or all cancelled at once (the browser's input lifts no finger alone).
+async function touchScreenOf(page) {
+  const session = await page.target().createCDPSession();
+  const fingers = new Map();
+  const send = (type) => session.send("Input.dispatchTouchEvent", {type, touchPoints: [...fingers.values()]});
+  return {
+    async down(id, x, y) {
+      fingers.set(id, {id, x, y});
+      await send("touchStart");
+    },
+    async move(id, x, y) {
+      fingers.set(id, {id, x, y});
+      await send("touchMove");
+    },
+    async lift() {
+      fingers.clear();
+      await send("touchEnd");
+    },
+    async cancel() {
+      fingers.clear();
+      await send("touchCancel");
+    },
+  };
+}
+
+// The middle of the element whose accessible name is `name`, in CSS pixels of the page.
+async function centreOf(page, name) {
+  const element = await page.$(`::-p-aria(${name})`);
+  if (element === null) {
+    throw new Error(`nothing on the page is named ${name}`);
+  }
+  const box = await element.boundingBox();
+  return {x: box.x + box.width / 2, y: box.y + box.height / 2, width: box.width, height: box.height};
+}
+
+// A finger on the named button across game frames and lifted across more, as tapKey does with a key.
+async function tapButton(page, screen, name) {
+  const {x, y} = await centreOf(page, name);
+  await screen.down(1, x, y);
+  await animationFrames(page, 3);
+  await screen.lift();
+  await animationFrames(page, 3);
+}
+
+module.exports = {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey,
+                  touchScreenOf, centreOf, tapButton, screenWidth, screenHeight};

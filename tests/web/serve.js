@@ -1,22 +1,26 @@
-// Serves a folder on 127.0.0.1 at a free port and prints its address; scripts/web --serve and the browser
-// tests start it. Usage: node serve.js <folder>
+// Serves a folder on 127.0.0.1 (a secure context, where service workers run) at a free port and prints its
+// address; scripts/web --serve and the browser tests start it. Usage: node serve.js <folder>
 "use strict";
 const http = require("http");
 const fs = require("fs");
 const path = require("path");
 
+// The module as application/wasm, without which a browser cannot compile it while it downloads.
 const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript",
   ".wasm": "application/wasm",
   ".txt": "text/plain; charset=utf-8",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
 };
 
 function start(folder, port = 0) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    const file = path.join(root, name === "/" ? "index.html" : name);
+    // A folder's address is its page, as on any web server, so that the page can be served from a folder.
+    const file = path.join(root, name.endsWith("/") ? name + "index.html" : name);
     if (!file.startsWith(root + path.sep) || !types[path.extname(file)]) {
       response.writeHead(404).end();
       return;
