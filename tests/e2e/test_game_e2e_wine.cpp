@@ -41,25 +41,30 @@ int runCommand(const std::vector<std::string>& command, const XServer* server, i
 
 class GameUnderWine : public GameScreens {
   protected:
-    // The prefix the tests share, made once; each run plays in a copy of it, so that it has a Wine server
-    // and a desktop process of its own on its own screen.
+    // The prefix the tests share, made once, and its snapshot, in which nothing runs; each run plays in a
+    // copy of the snapshot, so that it has a Wine server and a desktop process of its own on its own screen.
     std::string sharedPrefix = fromEnvironment("WINEPREFIX");
+    std::string snapshot = fromEnvironment("PLOVEN_WINE_SNAPSHOT");
     std::string privateDir;
 
     void SetUp() override {
         appearTimeoutMs = wineAppearTimeoutMs;
         screenTimeoutMs = wineScreenTimeoutMs;
         exitTimeoutMs = wineExitTimeoutMs;
-        ASSERT_FALSE(sharedPrefix.empty()) << "WINEPREFIX names the prefix to copy";
+        ASSERT_FALSE(sharedPrefix.empty()) << "WINEPREFIX names the shared prefix";
+        ASSERT_FALSE(snapshot.empty()) << "PLOVEN_WINE_SNAPSHOT names the prefix to copy";
         ASSERT_FALSE(fromEnvironment("PLOVEN_EXE").empty());
     }
 
     void TearDown() override {
         killGame(run);
         if (!privateDir.empty()) {
-            // Wine's own processes leave with their server, before the screen they are on goes.
-            runCommand({"wineserver", "-k"}, nullptr, helperTimeoutMs);
-            runCommand({"wineserver", "-w"}, nullptr, helperTimeoutMs);
+            // Wine's own processes leave with their server, before the screen they are on goes. The prefix
+            // is named here, not taken from the environment: a copy that failed never set it, and the
+            // shared prefix's server holds the other tests' programs.
+            const std::string prefix = "WINEPREFIX=" + privateDir + "/prefix";
+            runCommand({"env", prefix, "wineserver", "-k"}, nullptr, helperTimeoutMs);
+            runCommand({"env", prefix, "wineserver", "-w"}, nullptr, helperTimeoutMs);
             runCommand({"rm", "-rf", privateDir}, nullptr, helperTimeoutMs);
             setenv("WINEPREFIX", sharedPrefix.c_str(), 1);
         }
@@ -76,8 +81,9 @@ class GameUnderWine : public GameScreens {
         }
         privateDir = pattern;
         std::string prefix = privateDir + "/prefix";
-        if (runCommand({fromEnvironment("PLOVEN_COPY_PREFIX"), sharedPrefix, prefix}, nullptr,
-                       helperTimeoutMs) != 0) {
+        if (runCommand({fromEnvironment("PLOVEN_COPY_PREFIX"), snapshot, prefix}, nullptr, helperTimeoutMs) !=
+            0) {
+            ADD_FAILURE() << "the copy of " << snapshot << " into " << prefix << " failed";
             return false;
         }
         setenv("WINEPREFIX", prefix.c_str(), 1);
