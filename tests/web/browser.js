@@ -21,10 +21,13 @@ async function launch(folder, extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ploven-chromium-"));
   const args = [
     "--headless", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-    "--disable-sync", "--disable-quic", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
-    // Frames keep coming while nothing is shown, and a slow machine does not see the page as hung, nor its
-    // software GL as a GPU that hangs (the watchdog would end it, and the page's context with it).
-    "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--disable-gpu-watchdog",
+    "--disable-sync", "--disable-quic",
+    // SwiftShader through ANGLE, the one GL that this Chromium's GPU process starts with. Asked for the old
+    // way (--use-gl=swiftshader), the GPU process fails to start three times before it falls back to it,
+    // and a page whose WebGL context is made meanwhile may get one that is lost for good.
+    "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    // Frames keep coming while nothing is shown, and a slow machine does not see the page as hung.
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
     `--user-data-dir=${profile}`, ...extraArgs,
   ];
   if (process.getuid && process.getuid() === 0) {
