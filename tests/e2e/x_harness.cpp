@@ -484,6 +484,19 @@ bool awaitFrames(Display* display, const FrameWatch& watch, int count) {
         framesTimeoutMs);
 }
 
+// A window manager's WM_PROTOCOLS message to a client window: the protocol and its two values.
+void sendProtocolMessage(Display* display, Window window, const char* protocol, long first, long second) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, protocol, False));
+    event.xclient.data.l[1] = first;
+    event.xclient.data.l[2] = second;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
 bool isPong(Display* display, const XEvent& event, Window window, long stamp) {
     return event.type == ClientMessage &&
            event.xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
@@ -497,15 +510,7 @@ bool awaitRead(Display* display, Window window) {
     static long stamp = 0;
     Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
-    XEvent ping = {};
-    ping.xclient.type = ClientMessage;
-    ping.xclient.window = window;
-    ping.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    ping.xclient.format = 32;
-    ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
-    ping.xclient.data.l[1] = ++stamp;
-    ping.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &ping);
+    sendProtocolMessage(display, window, "_NET_WM_PING", ++stamp, static_cast<long>(window));
     XSync(display, False);
     bool answered = waitForEvents(
         display,
@@ -580,14 +585,7 @@ bool tapKey(Display* display, unsigned long keysym, Window seenBy) {
 }
 
 void sendCloseRequest(Display* display, Window window) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    sendProtocolMessage(display, window, "WM_DELETE_WINDOW", CurrentTime, 0);
     XSync(display, False);
 }
 
