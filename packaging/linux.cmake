@@ -37,11 +37,13 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 
 # The source tarball, Debian's orig tarball too: the tree without version control, build folders (debhelper's
-# obj-* among them) and debian/, which a distribution's package brings.
+# obj-* among them), debian/, which a distribution's package brings, and CI's entry, which checks this tarball
+# against the clone's git (scripts/test-source).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ploven-${PROJECT_VERSION})
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git$" "/\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/obj-"
-  "^${PROJECT_SOURCE_DIR}/debian/" "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$" "\\.swp$" "\\.png\\.tmp$")
+  "^${PROJECT_SOURCE_DIR}/debian/" "^${PROJECT_SOURCE_DIR}/\\.ci/" "^${PROJECT_SOURCE_DIR}/compile_commands\\.json$"
+  "\\.swp$" "\\.png\\.tmp$")
 # Written into CPack's configuration as they stand, so that the patterns need no second escaping.
 set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)

@@ -59,7 +59,8 @@ endif()
 # uninstalled. The Wine tests' settings are those of the tests folder, which made them.
 get_directory_property(PLOVEN_WINE_ENVIRONMENT DIRECTORY ${PROJECT_SOURCE_DIR}/tests DEFINITION
   PLOVEN_WINE_ENVIRONMENT)
+get_directory_property(PLOVEN_TAP_KEY DIRECTORY ${PROJECT_SOURCE_DIR}/tests DEFINITION PLOVEN_TAP_KEY)
 ploven_add_wine_screen_test(windows_zip 640x480x24 ${PROJECT_SOURCE_DIR}/tests/check_windows_zip.sh
-  ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${PLOVEN_ICON})
+  ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${PLOVEN_ICON} ${PLOVEN_TAP_KEY})
 ploven_add_wine_screen_test(windows_installer 640x480x24 ${PROJECT_SOURCE_DIR}/tests/check_windows_installer.sh
-  ${installer} ${PROJECT_VERSION} ${PLOVEN_ICON} $<TARGET_FILE:read_shortcut>)
+  ${installer} ${PROJECT_VERSION} ${PLOVEN_ICON} $<TARGET_FILE:read_shortcut> ${PLOVEN_TAP_KEY})

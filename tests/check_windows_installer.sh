@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# check_windows_installer.sh SETUP VERSION ICON READ_SHORTCUT: the Windows installer as a player meets it, in a
-# Wine prefix that has never seen the game: its manifest asks for no administrator, both it and the uninstaller
-# it writes carry the version resource; a silent install puts the files in the user's programs folder, a Start
-# menu entry with the game's icon and the uninstall key with its values; the program that the entry starts
-# shows the title card and ends with status 1 on Escape; a silent uninstall leaves no file, shortcut or key.
-# Run by ctest on a 640 x 480 screen ($DISPLAY) with a copy of the build's prefix of its own.
+# check_windows_installer.sh SETUP VERSION ICON READ_SHORTCUT TAP_KEY: the Windows installer as a player meets
+# it, in a Wine prefix that has never seen the game: its manifest asks for no administrator, both it and the
+# uninstaller it writes carry the version resource; a silent install puts the files in the user's programs
+# folder, a Start menu entry with the game's icon and the uninstall key with its values; the program that the
+# entry starts shows the title card and ends with status 1 on Escape (sent with TAP_KEY); a silent uninstall
+# leaves no file, shortcut or key. Run by ctest on a 640 x 480 screen ($DISPLAY) with a copy of the build's
+# prefix of its own.
 set -euo pipefail
 setup=$1
 version=$2
 icon=$3
 readShortcut=$4
+tapKey=$5
 here=$(dirname "$0")
 . "$here/support/windows_resources.sh"
 # Wine would copy the Start menu entry into the desktop's own menus, outside the prefix.
@@ -116,25 +118,22 @@ if ! $seen; then
   echo "FAIL: the installed program did not show its title card"
   exit 1
 fi
-# Escape released on the title ends it with status 1. A frame must see the key down before one sees it up:
-# it stays down while the screen is read back, and is pressed again only while the title card still shows.
-for _ in 1 2 3 4 5; do
-  xdotool keydown Escape
-  "$here/support/title_shown.sh" "$DISPLAY" || true
-  xdotool keyup Escape
+# Escape released on the title ends it with status 1.
+if ! "$here/support/escape_on_title.sh" "$DISPLAY" "$tapKey"; then
+  fail "the installed program did not take Escape"
+else
   for _ in $(seq $((endTimeout * 10))); do
-    running || break 2
+    running || break
     sleep 0.1
   done
-  "$here/support/title_shown.sh" "$DISPLAY" || break
-done
-if running; then
-  fail "the installed program does not end on Escape"
-else
-  exitStatus=0
-  wait "$game" || exitStatus=$?
-  game=
-  [ "$exitStatus" -eq 1 ] || fail "Escape ended the installed program with status $exitStatus, not 1"
+  if running; then
+    fail "the installed program does not end on Escape"
+  else
+    exitStatus=0
+    wait "$game" || exitStatus=$?
+    game=
+    [ "$exitStatus" -eq 1 ] || fail "Escape ended the installed program with status $exitStatus, not 1"
+  fi
 fi
 
 # The uninstaller runs on from a copy of itself in the temporary folder: its end is the prefix's end.

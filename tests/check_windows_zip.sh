@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# check_windows_zip.sh BUILD VERSION ICON: makes the Windows zip with CPack, unpacks it and checks it as a
-# player gets it: ploven.exe, README.txt and LICENSE.txt with Windows line ends; the program's version and
-# icon resources; and the program, started from the unpacked folder under Wine, shows the title card and
-# ends with status 1 on Escape. Run by ctest on a 640 x 480 screen ($DISPLAY) with a Wine prefix of its own.
+# check_windows_zip.sh BUILD VERSION ICON TAP_KEY: makes the Windows zip with CPack, unpacks it and checks it
+# as a player gets it: ploven.exe, README.txt and LICENSE.txt with Windows line ends; the program's version
+# and icon resources; and the program, started from the unpacked folder under Wine, shows the title card and
+# ends with status 1 on Escape (sent with TAP_KEY). Run by ctest on a 640 x 480 screen ($DISPLAY) with a Wine
+# prefix of its own.
 set -euo pipefail
 build=$1
 version=$2
 icon=$3
+tapKey=$4
 here=$(dirname "$0")
+exitTimeout=15
 
 work=$(mktemp -d)
 game=
@@ -67,21 +70,21 @@ if ! $seen; then
   echo "FAIL: the zip's program did not show its title card"
   exit 1
 fi
-# Escape released on the title ends it with status 1; held a while so that a frame sees it down, and pressed
-# again while the game runs on.
-for _ in 1 2 3 4 5; do
-  xdotool keydown Escape sleep 0.5 keyup Escape
-  for _ in $(seq 20); do
-    kill -0 "$game" 2>/dev/null || break 2
+# Escape released on the title ends it with status 1.
+if ! "$here/support/escape_on_title.sh" "$DISPLAY" "$tapKey"; then
+  fail "the zip's program did not take Escape"
+else
+  for _ in $(seq $((exitTimeout * 10))); do
+    kill -0 "$game" 2>/dev/null || break
     sleep 0.1
   done
-done
-if kill -0 "$game" 2>/dev/null; then
-  fail "the zip's program does not end on Escape"
-else
-  exitStatus=0
-  wait "$game" || exitStatus=$?
-  game=
-  [ "$exitStatus" -eq 1 ] || fail "Escape ended the zip's program with status $exitStatus, not 1"
+  if kill -0 "$game" 2>/dev/null; then
+    fail "the zip's program does not end on Escape"
+  else
+    exitStatus=0
+    wait "$game" || exitStatus=$?
+    game=
+    [ "$exitStatus" -eq 1 ] || fail "Escape ended the zip's program with status $exitStatus, not 1"
+  fi
 fi
 exit $status

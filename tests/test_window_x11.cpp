@@ -9,15 +9,32 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
 
 constexpr const char* fittingScreen = "640x480x24";
-// Long enough for the wait to have started, short beside its 100 ms.
-constexpr int pushDelayMs = 30;
+// Each wait lasts at most the pump's 100 ms; a loaded machine may keep the pushing thread from seeing one.
+constexpr int waitAttempts = 50;
+
+// The pump's wait blocks the thread in poll() on its display connection with the wait's timeout; the thread's
+// other blocking polls, Xlib's for a reply, have none.
+bool blockedInTheWait(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    unsigned long fds = 0;
+    unsigned long count = 0;
+    unsigned long timeout = 0;
+    file >> number >> std::hex >> fds >> count >> timeout;
+    return file && number == SYS_poll && count == 1 && static_cast<int>(timeout) > 0;
+}
 
 void noEvent(WindowRecord&, const SDL_Event&) {}
 
@@ -31,7 +48,8 @@ bool drainSeesClose(const WindowRecord& window) {
     return close;
 }
 
-// Exit status 0 when the loss came out as one close; 2 when no close came, 3 when it came twice.
+// Exit status 0 when the loss came out as one close; 2 when no close came, 3 when it came twice, 5 when no
+// event was pushed while the pump waited.
 [[noreturn]] void loseWindowDuringAWait(const std::string& display, std::int32_t fullScreen,
                                         bool frameUnderWay) {
     setenv("DISPLAY", display.c_str(), 1);
@@ -58,19 +76,36 @@ bool drainSeesClose(const WindowRecord& window) {
     }
     bool closed = drainSeesClose(window);
     // An event pushed while the pump waits makes SDL wake itself with an event sent to the window over
-    // a connection of its own, whose refusal is read only when SDL closes that connection.
-    std::thread pusher([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pushDelayMs));
-        SDL_Event user = {};
-        user.type = SDL_USEREVENT;
-        SDL_PushEvent(&user);
-    });
-    waitMessage();
-    pusher.join();
-    bool closedAgain = drainSeesClose(window);
+    // a connection of its own, whose refusal is read only when SDL closes that connection. A push that
+    // came before the wait would end it at once, with no such event: the push counts only when the pump
+    // is still blocked in its wait after it, as it cannot be once the event is there to take.
+    const pid_t pump = static_cast<pid_t>(syscall(SYS_gettid));
+    bool pushedInAWait = false;
+    bool closedAgain = false;
+    for (int attempt = 0; attempt < waitAttempts && !pushedInAWait; ++attempt) {
+        std::atomic<bool> waitOver = false;
+        std::thread pusher([&] {
+            while (!waitOver) {
+                if (blockedInTheWait(pump)) {
+                    SDL_Event user = {};
+                    user.type = SDL_USEREVENT;
+                    SDL_PushEvent(&user);
+                    pushedInAWait = blockedInTheWait(pump);
+                    return;
+                }
+            }
+        });
+        waitMessage();
+        waitOver = true;
+        pusher.join();
+        closedAgain = drainSeesClose(window) || closedAgain;
+    }
     destroyGameWindow(window);
     unregisterWindowClass(app);
     XCloseDisplay(other);
+    if (!pushedInAWait) {
+        std::exit(5);
+    }
     std::exit(closed && closedAgain ? 3 : closed || closedAgain ? 0 : 2);
 }
 

@@ -200,7 +200,7 @@ bool GameScreens::dismissErrorBox() {
     return waitUntil([&] { return findWindow(server.display, "Error") == 0; }, screenTimeoutMs);
 }
 
-// A key that the game drew no frames after fails here, where it was sent, rather than at a later look.
+// A key that the game did not read fails here, where it was sent, rather than at a later look.
 void GameScreens::press(unsigned long keysym) {
     expectSeen(tapKey(server.display, keysym, gameWindow), keysym);
 }
@@ -210,7 +210,8 @@ void GameScreens::sendKey(unsigned long keysym, bool down) {
 }
 
 void GameScreens::expectSeen(bool seen, unsigned long keysym) {
-    EXPECT_TRUE(seen) << "the game window drew no frames after key 0x" << std::hex << keysym;
+    EXPECT_TRUE(seen) << "the game did not read key 0x" << std::hex << keysym
+                      << ", or drew no frames after it";
 }
 
 int GameScreens::awaitExit() {

@@ -8,10 +8,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,8 +19,6 @@ constexpr int wineAppearTimeoutMs = 30000;
 constexpr int wineScreenTimeoutMs = 10000;
 constexpr int wineExitTimeoutMs = 15000;
 constexpr int helperTimeoutMs = 30000;
-// Even as the foreground window, a new Wine window drops the keys of its first moments.
-constexpr int wineWindowSettleMs = 1000;
 
 constexpr const char* toggleMessage = "1025";
 constexpr const char* closeMessage = "16";
@@ -45,25 +41,30 @@ int runCommand(const std::vector<std::string>& command, const XServer* server, i
 
 class GameUnderWine : public GameScreens {
   protected:
-    // The prefix the tests share, made once; each run plays in a copy of it, so that it has a Wine server
-    // and a desktop process of its own on its own screen.
+    // The prefix the tests share, made once, and its snapshot, in which nothing runs; each run plays in a
+    // copy of the snapshot, so that it has a Wine server and a desktop process of its own on its own screen.
     std::string sharedPrefix = fromEnvironment("WINEPREFIX");
+    std::string snapshot = fromEnvironment("PLOVEN_WINE_SNAPSHOT");
     std::string privateDir;
 
     void SetUp() override {
         appearTimeoutMs = wineAppearTimeoutMs;
         screenTimeoutMs = wineScreenTimeoutMs;
         exitTimeoutMs = wineExitTimeoutMs;
-        ASSERT_FALSE(sharedPrefix.empty()) << "WINEPREFIX names the prefix to copy";
+        ASSERT_FALSE(sharedPrefix.empty()) << "WINEPREFIX names the shared prefix";
+        ASSERT_FALSE(snapshot.empty()) << "PLOVEN_WINE_SNAPSHOT names the prefix to copy";
         ASSERT_FALSE(fromEnvironment("PLOVEN_EXE").empty());
     }
 
     void TearDown() override {
         killGame(run);
         if (!privateDir.empty()) {
-            // Wine's own processes leave with their server, before the screen they are on goes.
-            runCommand({"wineserver", "-k"}, nullptr, helperTimeoutMs);
-            runCommand({"wineserver", "-w"}, nullptr, helperTimeoutMs);
+            // Wine's own processes leave with their server, before the screen they are on goes. The prefix
+            // is named here, not taken from the environment: a copy that failed never set it, and the
+            // shared prefix's server holds the other tests' programs.
+            const std::string prefix = "WINEPREFIX=" + privateDir + "/prefix";
+            runCommand({"env", prefix, "wineserver", "-k"}, nullptr, helperTimeoutMs);
+            runCommand({"env", prefix, "wineserver", "-w"}, nullptr, helperTimeoutMs);
             runCommand({"rm", "-rf", privateDir}, nullptr, helperTimeoutMs);
             setenv("WINEPREFIX", sharedPrefix.c_str(), 1);
         }
@@ -80,22 +81,22 @@ class GameUnderWine : public GameScreens {
         }
         privateDir = pattern;
         std::string prefix = privateDir + "/prefix";
-        if (runCommand({fromEnvironment("PLOVEN_COPY_PREFIX"), sharedPrefix, prefix}, nullptr,
-                       helperTimeoutMs) != 0) {
+        if (runCommand({fromEnvironment("PLOVEN_COPY_PREFIX"), snapshot, prefix}, nullptr, helperTimeoutMs) !=
+            0) {
+            ADD_FAILURE() << "the copy of " << snapshot << " into " << prefix << " failed";
             return false;
         }
         setenv("WINEPREFIX", prefix.c_str(), 1);
         return startGameCommand({"wine", fromEnvironment("PLOVEN_EXE")}, &server, run);
     }
 
-    // The new game window, once it takes keys: Wine hands the keyboard only to the foreground window, which
-    // a new window becomes a moment after it shows, and a moment later still.
+    // The new game window, once Wine hands it the keyboard: Wine gives keys only to the foreground window,
+    // which a new window becomes a moment after it shows. Each key then waits until the game has read it.
     Window awaitWineWindow(Window previous = 0) {
         Window window = awaitGameWindow(previous);
         if (window != 0 && postToGame("active") != 0) {
             return 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(wineWindowSettleMs));
         return window;
     }
 

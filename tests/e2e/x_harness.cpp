@@ -28,13 +28,15 @@ namespace {
 
 constexpr int serverStartTimeoutMs = 10000;
 constexpr int serverStopTimeoutMs = 5000;
-constexpr int keyHoldMs = 50;
 constexpr int pollIntervalMs = 5;
 constexpr int probeRemapPolls = 40;
-// A swap that reaches the server after a key event may come from a frame whose pump ran before it; by the
-// third such swap the game has pumped since.
+// A swap that reaches the server after the game has read a key may come from a frame whose pump ran before;
+// by the third such swap the game has pumped since.
 constexpr int framesToSeeAKey = 3;
 constexpr int framesTimeoutMs = 10000;
+// Wine reads a new window's X events only after dozens of its frames at first, which a loaded machine may
+// take many seconds to draw.
+constexpr int readTimeoutMs = 60000;
 
 // Windows that vanish between finding and asking about them must not end the test process.
 int ignoreXError(Display*, XErrorEvent*) {
@@ -131,8 +133,7 @@ bool startXServer(const char* screenGeometry, XServer& server, const char* disab
         return false;
     }
     server.number = std::atoi(number.c_str());
-    XSetErrorHandler(ignoreXError);
-    server.display = XOpenDisplay(displayName(server).c_str());
+    server.display = connectTo(displayName(server));
     if (server.display == nullptr) {
         stopXServer(server);
         return false;
@@ -154,6 +155,11 @@ void stopXServer(XServer& server) {
         }
         server.pid = -1;
     }
+}
+
+Display* connectTo(const std::string& name) {
+    XSetErrorHandler(ignoreXError);
+    return XOpenDisplay(name.c_str());
 }
 
 std::string displayName(const XServer& server) {
@@ -441,12 +447,34 @@ bool takeReport(Display* display, const FrameWatch& watch) {
     return true;
 }
 
+// As waitUntil, for a condition on the events that come: it looks again as soon as the connection brings
+// one, rather than after a fixed interval. Events that the condition leaves in the queue do not count as new.
+bool waitForEvents(Display* display, const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int queuedBefore = -1;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        int queued = XEventsQueued(display, QueuedAlready);
+        if (queued == queuedBefore) {
+            pollfd watch = {ConnectionNumber(display), POLLIN, 0};
+            poll(&watch, 1, pollIntervalMs);
+        }
+        queuedBefore = queued;
+    }
+}
+
 bool awaitFrames(Display* display, const FrameWatch& watch, int count) {
-    // Reports already here may stand for swaps that the server handled before the key event.
+    // Reports already here may stand for swaps that the server handled before the game read the key.
     while (takeReport(display, watch)) {
     }
     int seen = 0;
-    return waitUntil(
+    return waitForEvents(
+        display,
         [&] {
             while (takeReport(display, watch)) {
                 ++seen;
@@ -456,14 +484,74 @@ bool awaitFrames(Display* display, const FrameWatch& watch, int count) {
         framesTimeoutMs);
 }
 
+bool isPong(Display* display, const XEvent& event, Window window, long stamp) {
+    return event.type == ClientMessage &&
+           event.xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
+           static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(display, "_NET_WM_PING", False) &&
+           event.xclient.data.l[1] == stamp && static_cast<Window>(event.xclient.data.l[2]) == window;
+}
+
+// A client answers a ping only once it has read every event that came to it before the ping: the key sent
+// just before has then reached the game, not merely the game's connection. The answer goes to the root.
+bool awaitRead(Display* display, Window window) {
+    static long stamp = 0;
+    Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XEvent ping = {};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = window;
+    ping.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "_NET_WM_PING", False));
+    ping.xclient.data.l[1] = ++stamp;
+    ping.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &ping);
+    XSync(display, False);
+    bool answered = waitForEvents(
+        display,
+        [&] {
+            XEvent event;
+            while (XCheckTypedEvent(display, ClientMessage, &event)) {
+                if (isPong(display, event, window, stamp)) {
+                    return true;
+                }
+            }
+            return !viewable(display, window);
+        },
+        readTimeoutMs);
+    XSelectInput(display, root, NoEventMask);
+    XSync(display, False);
+    // The root's other notices of the wait are of no use.
+    XEvent notice;
+    while (XCheckMaskEvent(display, SubstructureNotifyMask, &notice)) {
+    }
+    return answered;
+}
+
+// The game must answer pings, or a key could not be known to have reached it.
+bool answersPings(Display* display, Window window) {
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool answers = false;
+    if (XGetWMProtocols(display, window, &protocols, &count) != 0) {
+        for (int i = 0; i < count; ++i) {
+            answers = answers || protocols[i] == XInternAtom(display, "_NET_WM_PING", False);
+        }
+        XFree(protocols);
+    }
+    return answers;
+}
+
 bool sendKey(Display* display, KeyCode code, bool down, const FrameWatch& watch) {
+    if (watch.damage != 0 && !answersPings(display, watch.window)) {
+        return false;
+    }
     XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
     XSync(display, False);
-    if (watch.damage != 0) {
-        return awaitFrames(display, watch, framesToSeeAKey);
+    if (watch.damage == 0) {
+        return true;
     }
-    sleepMs(keyHoldMs);
-    return true;
+    return awaitRead(display, watch.window) && awaitFrames(display, watch, framesToSeeAKey);
 }
 
 } // namespace

@@ -24,6 +24,9 @@ struct XServer {
 bool startXServer(const char* screenGeometry, XServer& server, const char* disabledExtension = nullptr);
 void stopXServer(XServer& server);
 std::string displayName(const XServer& server);
+// A connection to a display whose windows may vanish while it asks about them, without that ending the
+// program.
+Display* connectTo(const std::string& name);
 
 struct GameRun {
     pid_t pid = -1;
@@ -52,9 +55,11 @@ void stopWindowManager(pid_t& pid);
 // The outer rectangle of a framed window, from the frame extents its manager gives it.
 bool frameGeometry(Display* display, Window window, int& x, int& y, int& width, int& height);
 void focusWindow(Display* display, Window window);
-// A press or a release. With a game window given, it returns once that window has drawn a few frames after
-// it, so that no frame sees a press and its release at once and drops the key, or has gone; false when the
-// frames did not come in time. Without one (a message box), it returns true after a fixed while.
+// A press or a release, to the window that has the keyboard focus. With a game window given, it returns once
+// the game has read the key (it answers a ping sent after it) and drawn a few frames since, so that no frame
+// sees a press and its release at once and drops the key, or once the window has gone; false when that did
+// not come in time. Without one (a message box, which acts on the key events themselves), it returns once
+// the server has sent the key on.
 bool sendKeyEvent(Display* display, unsigned long keysym, bool down, Window seenBy = 0);
 // Press, hold, release, each as sendKeyEvent; false when either went unseen.
 bool tapKey(Display* display, unsigned long keysym, Window seenBy = 0);

@@ -22,8 +22,9 @@ async function launch(folder, extraArgs = []) {
   const args = [
     "--headless", "--no-first-run", "--disable-background-networking", "--disable-component-update",
     "--disable-sync", "--disable-quic", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
-    // Frames keep coming while nothing is shown, and a slow machine does not see the page as hung.
-    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    // Frames keep coming while nothing is shown, and a slow machine does not see the page as hung, nor its
+    // software GL as a GPU that hangs (the watchdog would end it, and the page's context with it).
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--disable-gpu-watchdog",
     `--user-data-dir=${profile}`, ...extraArgs,
   ];
   if (process.getuid && process.getuid() === 0) {

@@ -113,7 +113,19 @@ async function awaitScreen(page, shown, what) {
       return frame;
     }
   } while (Date.now() < deadline);
-  assert.fail(`the canvas never showed ${what}`);
+  assert.fail(`the canvas never showed ${what}; ${await pageState(page)}; its centre ${JSON.stringify(frame.at(320, 240))}`);
+}
+
+// What a failed wait reports beside the canvas: the page's message, and whether the game ended or lost its
+// GL context, so that a failure under load says which of them it was.
+function pageState(page) {
+  return page.evaluate(() => {
+    const canvas = document.querySelector("#canvas");
+    const context = canvas.getContext("webgl2") || canvas.getContext("webgl");
+    return `the page says "${document.querySelector("#message").textContent}", the game ` +
+           `${window.Module && Module.ended ? "has ended" : "runs"}, its context ` +
+           `${context === null ? "is not WebGL's" : context.isContextLost() ? "is lost" : "holds"}`;
+  });
 }
 
 async function awaitText(page, selector, text, timeout = screenTimeoutMs) {

@@ -1,6 +1,6 @@
 #!/bin/bash
 # on_screen.sh GEOMETRY COMMAND...: runs a command under Wine on an Xvfb screen of its own (for instance
-# 640x480x24), with a private copy of the build folder's prefix ($WINEPREFIX), and leaves neither the
+# 640x480x24), with a private copy of the build folder's prefix (its snapshot), and leaves neither the
 # server, nor a Wine process, nor the copy behind. ctest runs the Windows tests that open windows with it.
 set -euo pipefail
 geometry=$1
@@ -22,7 +22,7 @@ finish() {
 trap finish EXIT
 trap 'exit 143' TERM INT
 
-"$here/copy_prefix.sh" "$WINEPREFIX" "$private/prefix"
+"$here/copy_prefix.sh" "$PLOVEN_WINE_SNAPSHOT" "$private/prefix"
 # Xvfb writes its display number to the pipe once it accepts clients.
 Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
 xvfb=$!

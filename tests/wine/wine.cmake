@@ -6,8 +6,12 @@ endif()
 find_program(PLOVEN_WINESERVER wineserver REQUIRED)
 
 set(PLOVEN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# The tests that need a prefix of their own copy this one, in which no program ever runs: a copy of the shared
+# prefix, taken while other tests' programs create and delete files in it, could fail or come out torn.
+set(PLOVEN_WINE_SNAPSHOT ${CMAKE_BINARY_DIR}/wine-prefix-snapshot)
 # No Mono or Gecko installer prompts, and no Wine chatter in the test output.
-set(PLOVEN_WINE_ENVIRONMENT "WINEPREFIX=${PLOVEN_WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+set(PLOVEN_WINE_ENVIRONMENT "WINEPREFIX=${PLOVEN_WINE_PREFIX}" "PLOVEN_WINE_SNAPSHOT=${PLOVEN_WINE_SNAPSHOT}"
+                            "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
 
 add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh)
 # A prefix with no server left to stop is fine too.
