@@ -1,6 +1,7 @@
-// End-to-end runs of the page in headless Chromium: the screens, a scripted match that scores, blinks and
-// ends, the "Full screen" button, Escape on the title ending the game, no use of the user's storage and no
-// console error; checked on the canvas's pixels. Run by scripts/test: node e2e.test.js <build-web folder>
+// End-to-end runs of the page in headless Chromium: the screens, a scripted match that scores, blinks and ends,
+// the textures of the first frames, the "Full screen" button, Escape on the title ending the game, no use of the
+// user's storage and no console error; checked on the canvas's pixels.
+// Run by scripts/test: node e2e.test.js <build-web folder>
 "use strict";
 const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
