@@ -32,29 +32,27 @@ void releaseSceneCanvases() {
     releaseCanvas(sceneCanvases.instructionsCanvas);
 }
 
-bool buildCanvases() {
+// The canvases that the whole set-up builds before the title card, in its order; the page's start builds them
+// after its first frame, with the instructions card.
+bool buildCanvasesBeforeTitle() {
     for (Canvas& label : sceneCanvases.labelCanvas) {
         if (!createTextCanvas(label, labelWidth)) {
             return false;
         }
     }
     return loadPictureResource(sceneCanvases.gameOverCanvas, gameOverPictureId) &&
-           createTextCanvas(sceneCanvases.bannerCanvas, bannerWidth) &&
-           loadPictureResource(sceneCanvases.titleCanvas, titlePictureId) &&
-           loadPictureResource(sceneCanvases.instructionsCanvas, instructionsPictureId);
+           createTextCanvas(sceneCanvases.bannerCanvas, bannerWidth);
 }
 
-} // namespace
+bool buildTitleCanvas() {
+    return loadPictureResource(sceneCanvases.titleCanvas, titlePictureId);
+}
 
-bool setUpGame(KeyTable& keys) {
-    prepareScene();
+bool buildInstructionsCanvas() {
+    return loadPictureResource(sceneCanvases.instructionsCanvas, instructionsPictureId);
+}
 
-    // The previous window's canvases go first; their textures died with its context.
-    releaseSceneCanvases();
-    if (!buildCanvases()) {
-        return false;
-    }
-
+void paintAndUploadTextCanvases() {
     for (int j = 0; j < labelCount; ++j) {
         Canvas& label = sceneCanvases.labelCanvas[j];
         clearCanvas(label, &clearWhite);
@@ -67,14 +65,54 @@ bool setUpGame(KeyTable& keys) {
     clearCanvas(sceneCanvases.bannerCanvas, &clearWhite);
     createCanvasFont(sceneCanvases.bannerCanvas);
     uploadCanvasTexture(sceneCanvases.bannerCanvas, sceneTextures.bannerTexture);
+}
 
+void setMatchHooks() {
+    onScoresChanged = refreshScoreLabels;
+    onMatchEnded = showWinnerBanner;
+}
+
+// What every set-up does first: the scene's state, and the previous window's canvases given back, whose
+// textures died with its context.
+void startSetUp() {
+    prepareScene();
+    releaseSceneCanvases();
+}
+
+} // namespace
+
+bool setUpGame(KeyTable& keys) {
+    startSetUp();
+    if (!buildCanvasesBeforeTitle() || !buildTitleCanvas() || !buildInstructionsCanvas()) {
+        return false;
+    }
+    paintAndUploadTextCanvases();
     uploadCanvasTexture(sceneCanvases.gameOverCanvas, sceneTextures.gameOverTexture);
     uploadCanvasTexture(sceneCanvases.titleCanvas, sceneTextures.titleTexture);
     uploadCanvasTexture(sceneCanvases.instructionsCanvas, sceneTextures.instructionsTexture);
-
-    onScoresChanged = refreshScoreLabels;
-    onMatchEnded = showWinnerBanner;
+    setMatchHooks();
     enterTitle(keys);
+    return true;
+}
+
+bool setUpTitleScreen(KeyTable& keys) {
+    startSetUp();
+    if (!buildTitleCanvas()) {
+        return false;
+    }
+    uploadCanvasTexture(sceneCanvases.titleCanvas, sceneTextures.titleTexture);
+    enterTitle(keys);
+    return true;
+}
+
+bool setUpBeyondTitle() {
+    if (!buildCanvasesBeforeTitle() || !buildInstructionsCanvas()) {
+        return false;
+    }
+    paintAndUploadTextCanvases();
+    uploadCanvasTexture(sceneCanvases.gameOverCanvas, sceneTextures.gameOverTexture);
+    uploadCanvasTexture(sceneCanvases.instructionsCanvas, sceneTextures.instructionsTexture);
+    setMatchHooks();
     return true;
 }
 

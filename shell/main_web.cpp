@@ -5,10 +5,12 @@
 // mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
 // screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
 // whose GL context lives as long as the page, so the pass releases the textures that the context's end
-// takes elsewhere. The drawing buffer is the canvas's size on the page, which the page sets; the viewport
-// follows it as it follows a window's client area. Frames come at the display's rate, not unpaced, and stop
-// while the page is hidden. The frame step and its clock are the desktop's.
-// Escape on the title ends the run, and the page says so; a refused set-up is said on the page too.
+// takes elsewhere. A pass sets up the title screen alone before its first frame and the rest of the game
+// before its second frame's update, so that the first frame waits for the title card only. The drawing buffer
+// is the canvas's size on the page, which the page sets; the viewport follows it as it follows a window's
+// client area. Frames come at the display's rate, not unpaced, and stop while the page is hidden. The frame
+// step and its clock are the desktop's. Escape on the title ends the run, and the page says so; a refused
+// set-up is said on the page too.
 #include "shell/frame.h"
 
 #include "core/match.h"
@@ -29,9 +31,14 @@ constexpr int gameKeys[] = {27, 32, 37, 39};
 constexpr unsigned long virtualKeyF10 = 121;
 constexpr unsigned long keyCount = std::extent_v<KeyTable>;
 
+// How far a pass's set-up has come: its first frame shows the title card alone, and the rest of the game is
+// set up before the next frame's update, so that the first frame waits for as little as it can.
+enum class SetUpStage { TitleScreen, TitleShown, Whole };
+
 struct Shell {
     KeyTable keys;
     bool toggleRequested;
+    SetUpStage setUpStage;
 };
 
 Shell shell;
@@ -80,15 +87,20 @@ void followCanvasSize() {
     reshapeViewport(width, height);
 }
 
-// One pass of the outer loop: the game set up on the canvas with the keys cleared, as a new window has
-// them; false when its graphics cannot be made.
+void failSetUp() {
+    showError("Error Setting Up The Game");
+}
+
+// One pass of the outer loop: the title screen set up on the canvas with the keys cleared, as a new window
+// has them; false when its graphics cannot be made.
 bool startPass() {
     std::memset(shell.keys, 0, sizeof shell.keys);
     followCanvasSize();
-    if (!setUpGame(shell.keys)) {
-        showError("Error Setting Up The Game");
+    if (!setUpTitleScreen(shell.keys)) {
+        failSetUp();
         return false;
     }
+    shell.setUpStage = SetUpStage::TitleScreen;
     return true;
 }
 
@@ -106,8 +118,18 @@ void animationFrame() {
             endRun();
             return;
         }
+    } else if (shell.setUpStage == SetUpStage::TitleShown) {
+        if (!setUpBeyondTitle()) {
+            failSetUp();
+            endRun();
+            return;
+        }
+        shell.setUpStage = SetUpStage::Whole;
     }
     runFrame();
+    if (shell.setUpStage == SetUpStage::TitleScreen) {
+        shell.setUpStage = SetUpStage::TitleShown;
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The game set-up in an offscreen context with the real text backend and pictures: textures, label and
-// banner texts in their players' hues, and a second set-up over the first.
+// banner texts in their players' hues, a second set-up over the first, and the page's set-up in two steps.
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/setup.h"
@@ -315,6 +315,75 @@ TEST(SetUpFailure, FirstRefusedCanvasEndsTheSetUpBeforeAnyTextOrTexture) {
         // The next set-up gives back what the failed one left and builds everything.
         ASSERT_TRUE(setUpGame(keys));
         EXPECT_EQ(match.state, ScreenState::Title);
+        destroyOffscreenGl();
+    }
+}
+
+// The page's start: the title screen alone before its first frame, the rest before its second. Each step
+// makes what the whole set-up makes; a refusal in either ends it with no texture beyond the steps before.
+TEST(SetUpInTwoSteps, TitleScreenThenTheRestMakeTheWholeSetUpsTextures) {
+    KeyTable keys{};
+    ASSERT_TRUE(createOffscreenGl(640, 480));
+    ASSERT_TRUE(setUpGame(keys));
+    const SceneTextures& t = sceneTextures;
+    const auto allTextures = [&t] {
+        return std::vector<std::uint32_t>{t.labelTexture[0], t.labelTexture[1], t.labelTexture[2],
+                                          t.gameOverTexture, t.bannerTexture,   t.instructionsTexture,
+                                          t.titleTexture};
+    };
+    std::vector<Bytes> whole;
+    for (std::uint32_t texture : allTextures()) {
+        whole.push_back(readTexture(texture));
+    }
+    destroyOffscreenGl();
+
+    // As a new page has them: no texture yet.
+    sceneTextures = SceneTextures{};
+    ASSERT_TRUE(createOffscreenGl(640, 480));
+    match.state = ScreenState::Playing;
+    ASSERT_TRUE(setUpTitleScreen(keys));
+    EXPECT_EQ(match.state, ScreenState::Title);
+    EXPECT_EQ(match.keys, &keys);
+    std::vector<std::uint32_t> textures = allTextures();
+    EXPECT_EQ(readTexture(textures.back()), whole.back());
+    for (std::size_t i = 0; i + 1 < textures.size(); ++i) {
+        EXPECT_EQ(textures[i], 0u) << "texture " << i;
+    }
+
+    ASSERT_TRUE(setUpBeyondTitle());
+    textures = allTextures();
+    EXPECT_EQ(std::set<std::uint32_t>(textures.begin(), textures.end()).size(), 7u);
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        EXPECT_EQ(readTexture(textures[i]), whole[i]) << "texture " << i;
+    }
+    EXPECT_EQ(match.state, ScreenState::Title);
+    EXPECT_EQ(onScoresChanged, &refreshScoreLabels);
+    EXPECT_EQ(onMatchEnded, &showWinnerBanner);
+    destroyOffscreenGl();
+
+    struct Case {
+        const char* what;
+        int refuseBitmap;
+        bool titleScreenMade;
+        GLuint texturesLeft;
+    };
+    // The title takes a staging bitmap and its own; the rest begins with the first label's.
+    const Case cases[] = {{"the title's bitmap", 0, false, 0}, {"the first label's bitmap", 2, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(createOffscreenGl(640, 480));
+        match.state = ScreenState::Playing;
+        sceneTextures = SceneTextures{};
+        refuseBitmapAt = c.refuseBitmap;
+        EXPECT_EQ(setUpTitleScreen(keys), c.titleScreenMade);
+        if (c.titleScreenMade) {
+            EXPECT_FALSE(setUpBeyondTitle());
+        }
+        refuseBitmapAt = -1;
+        EXPECT_EQ(match.state, c.titleScreenMade ? ScreenState::Title : ScreenState::Playing);
+        for (GLuint name = 1; name < 16; ++name) {
+            EXPECT_EQ(glIsTexture(name), name <= c.texturesLeft) << "texture name " << name;
+        }
         destroyOffscreenGl();
     }
 }

@@ -52,8 +52,9 @@ async function launch(folder, extraArgs = []) {
   };
 }
 
-// A page whose console errors, page errors and failed requests are collected in `problems`.
-async function openPage(session, pathName = "", viewport = pageViewport) {
+// A page whose console errors, page errors and failed requests are collected in `problems`; `script` (with
+// its arguments `args`), if given, is installed in the page before the game, after the frame probe.
+async function openPage(session, pathName = "", viewport = pageViewport, script = null, ...args) {
   const page = await session.browser.newPage();
   await page.setViewport(viewport);
   const problems = [];
@@ -62,6 +63,9 @@ async function openPage(session, pathName = "", viewport = pageViewport) {
   page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
   page.on("response", (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
   await page.evaluateOnNewDocument(watchFrames);
+  if (script !== null) {
+    await page.evaluateOnNewDocument(script, ...args);
+  }
   await page.goto(session.url + pathName, {waitUntil: "load"});
   return {page, problems};
 }

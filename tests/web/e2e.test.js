@@ -1,6 +1,7 @@
-// End-to-end runs of the page in headless Chromium: the screens, a scripted match that scores, blinks and
-// ends, the "Full screen" button, Escape on the title ending the game, no use of the user's storage and no
-// console error; checked on the canvas's pixels. Run by scripts/test: node e2e.test.js <build-web folder>
+// End-to-end runs of the page in headless Chromium: the screens, a scripted match that scores, blinks and ends,
+// the textures of the first frames, the "Full screen" button, Escape on the title ending the game, no use of the
+// user's storage and no console error; checked on the canvas's pixels.
+// Run by scripts/test: node e2e.test.js <build-web folder>
 "use strict";
 const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
@@ -9,6 +10,80 @@ const {screenTimeoutMs, titleShown, instructionsShown, emptyBoardShown, arrowAt,
        storageUsed, playScriptedMatch} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
+
+// The sizes of the cards' textures: the title's, and the six others' (three labels, the game-over caption,
+// the banner and the instructions).
+const titleTexture = ["256x128"];
+const otherTextures = ["128x16", "128x16", "128x16", "256x64", "256x16", "512x256"].sort();
+
+// Runs in the page before the game: for each of its first `recorded` drawing frames, the sizes of the
+// textures uploaded after the previous one's last draw and before its own, and which card the frame shows, read from the
+// drawing buffer ("title", "instructions", "blank" or "other"). Just before the game's n-th frame (from
+// 1), `script[n]` is applied: key presses and releases in the key table that the keyboard fills, and a
+// toggle as the "Full screen" button posts it.
+function recordFirstFrames(script, recorded) {
+  const gl = WebGLRenderingContext.prototype;
+  const uploads = [];
+  const texImage2D = gl.texImage2D;
+  gl.texImage2D = function (...args) {
+    if (args.length === 9) {
+      uploads.push(`${args[3]}x${args[4]}`);
+    }
+    return texImage2D.apply(this, args);
+  };
+  let frame = null;
+  for (const name of ["clear", "drawArrays", "drawElements"]) {
+    const call = gl[name];
+    gl[name] = function (...args) {
+      if (frame !== null) {
+        frame.uploaded = uploads.length;
+      }
+      return call.apply(this, args);
+    };
+  }
+  // A game pixel's card, in screen space, scaled to the drawing buffer.
+  const cardsAt = (gl, x, y) => {
+    const gx = (x + 0.5) * 640 / gl.drawingBufferWidth, gy = (y + 0.5) * 480 / gl.drawingBufferHeight;
+    const inside = (x0, y0, x1, y1) => gx >= x0 && gx < x1 && gy >= y0 && gy < y1;
+    return inside(192, 176, 448, 304) ? "title" : inside(64, 112, 576, 368) ? "instructions" : "other";
+  };
+  const shown = (gl) => {
+    const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
+    const pixels = new Uint8Array(width * height * 4);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    const drawn = new Set();
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const i = (y * width + x) * 4;
+        if (pixels[i] < 245 || pixels[i + 1] < 245 || pixels[i + 2] < 245) {
+          drawn.add(cardsAt(gl, x, y));
+        }
+      }
+    }
+    return drawn.has("other") ? "other" : drawn.has("instructions") ? "instructions"
+           : drawn.has("title") ? "title" : "blank";
+  };
+  window.plovenFrames = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    const frames = window.plovenFrames;
+    const step = script[frames.length + 1];
+    if (step && typeof Module !== "undefined" && Module.calledRun) {
+      for (const [code, down] of step.keys || []) {
+        Module._plovenTouchKey(code, down);
+      }
+      if (step.toggle) {
+        Module._plovenToggleFullScreen();
+      }
+    }
+    frame = {};
+    callback(time);
+    if (frame.uploaded !== undefined && frames.length < recorded) {
+      frames.push({uploads: uploads.splice(0, frame.uploaded).sort(), shows: shown(Module.ctx)});
+    }
+    frame = null;
+  });
+}
 
 describe("the page in headless Chromium", () => {
   let session;
@@ -54,6 +129,32 @@ describe("the page in headless Chromium", () => {
     await awaitScreen(page, titleShown, "the title after starting again");
     assert.deepEqual(problems, []);
     await page.close();
+  });
+
+  it("draws the first frame with the title card alone and has every card by the second, at the start and after a toggle", async () => {
+    const title = {uploads: titleTexture, shows: "title"};
+    const rest = (shows) => ({uploads: otherTextures, shows});
+    const nothingNew = (shows) => ({uploads: [], shows});
+    // Space and Escape seen down by the first frame and up by the second, the earliest the title can be
+    // left; a toggle before the third frame starts the pass again.
+    const cases = [
+      {what: "Space", script: {1: {keys: [[32, 1]]}, 2: {keys: [[32, 0]]}},
+       frames: [title, rest("instructions"), nothingNew("instructions")]},
+      {what: "Escape", script: {1: {keys: [[27, 1]]}, 2: {keys: [[27, 0]]}}, frames: [title], ended: true},
+      {what: "a toggle", script: {3: {toggle: true}},
+       frames: [title, rest("title"), title, rest("title"), nothingNew("title")]},
+    ];
+    for (const c of cases) {
+      const {page, problems} = await openPage(session, "", pageViewport, recordFirstFrames, c.script, c.frames.length);
+      if (c.ended) {
+        await awaitText(page, "#message", "The game has ended.");
+      } else {
+        await page.waitForFunction((n) => window.plovenFrames.length >= n, {timeout: screenTimeoutMs}, c.frames.length);
+      }
+      assert.deepEqual(await page.evaluate(() => window.plovenFrames), c.frames, c.what);
+      assert.deepEqual(problems, [], c.what);
+      await page.close();
+    }
   });
 
   it("keeps system keys out, and returns to the title when the Full screen button enters full screen and when full screen ends", async () => {
