@@ -14,6 +14,7 @@ readShortcut=$4
 tapKey=$5
 here=$(dirname "$0")
 . "$here/support/windows_resources.sh"
+. "$here/support/game_on_screen.sh"
 # Wine would copy the Start menu entry into the desktop's own menus, outside the prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 uninstallKey='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ploven'
@@ -103,38 +104,15 @@ diff -u --label expected --label "$uninstallKey" "$work/key-expected" "$work/key
 # The program the entry names, started in its working folder; the title card shows.
 (cd "$folderHere" && exec wine "$folder\\ploven.exe") >"$work/game.log" 2>&1 &
 game=$!
-running() { kill -0 "$game" 2>/dev/null; }
-seen=false
-for _ in $(seq $((titleTimeout * 2))); do
-  running || break
-  if "$here/support/title_shown.sh" "$DISPLAY" "$work/screen.png"; then
-    seen=true
-    break
-  fi
-  sleep 0.5
-done
-if ! $seen; then
+if ! awaitTitle "$game" "$titleTimeout" "$work/screen.png"; then
   cat "$work/game.log"
   echo "FAIL: the installed program did not show its title card"
   exit 1
 fi
 # Escape released on the title ends it with status 1.
-if ! "$here/support/escape_on_title.sh" "$DISPLAY" "$tapKey"; then
-  fail "the installed program did not take Escape"
-else
-  for _ in $(seq $((endTimeout * 10))); do
-    running || break
-    sleep 0.1
-  done
-  if running; then
-    fail "the installed program does not end on Escape"
-  else
-    exitStatus=0
-    wait "$game" || exitStatus=$?
-    game=
-    [ "$exitStatus" -eq 1 ] || fail "Escape ended the installed program with status $exitStatus, not 1"
-  fi
-fi
+escapeEndsWithOne "the installed program" "$game" "$endTimeout" "$tapKey" || status=1
+# Gone, it is reaped; still there, the clean-up ends it.
+kill -0 "$game" 2>/dev/null || game=
 
 # The uninstaller runs on from a copy of itself in the temporary folder: its end is the prefix's end.
 wine "$folderHere/uninstall.exe" /S || fail "the silent uninstall ended with status $?"

@@ -10,6 +10,7 @@ version=$2
 icon=$3
 tapKey=$4
 here=$(dirname "$0")
+titleTimeout=30
 exitTimeout=15
 
 work=$(mktemp -d)
@@ -48,6 +49,7 @@ grep -q 'MIT License' "$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT 
 
 # The version strings as Explorer reads them, and the icon at the sizes of the project's .ico.
 . "$here/support/windows_resources.sh"
+. "$here/support/game_on_screen.sh"
 lacks=$(versionLacks "$folder/ploven.exe" "$version" | paste -sd, -)
 [ -z "$lacks" ] || fail "the version resource of ploven.exe is wrong: $lacks"
 [ -n "$(iconSizes "$icon")" ] && [ "$(iconSizes "$folder/ploven.exe")" = "$(iconSizes "$icon")" ] ||
@@ -56,35 +58,13 @@ lacks=$(versionLacks "$folder/ploven.exe" "$version" | paste -sd, -)
 # Started from the unpacked folder as Explorer would.
 (cd "$folder" && exec wine ./ploven.exe) >"$work/game.log" 2>&1 &
 game=$!
-seen=false
-for _ in $(seq 60); do
-  kill -0 "$game" 2>/dev/null || break
-  if "$here/support/title_shown.sh" "$DISPLAY" "$work/screen.png"; then
-    seen=true
-    break
-  fi
-  sleep 0.5
-done
-if ! $seen; then
+if ! awaitTitle "$game" "$titleTimeout" "$work/screen.png"; then
   cat "$work/game.log"
   echo "FAIL: the zip's program did not show its title card"
   exit 1
 fi
 # Escape released on the title ends it with status 1.
-if ! "$here/support/escape_on_title.sh" "$DISPLAY" "$tapKey"; then
-  fail "the zip's program did not take Escape"
-else
-  for _ in $(seq $((exitTimeout * 10))); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game" 2>/dev/null; then
-    fail "the zip's program does not end on Escape"
-  else
-    exitStatus=0
-    wait "$game" || exitStatus=$?
-    game=
-    [ "$exitStatus" -eq 1 ] || fail "Escape ended the zip's program with status $exitStatus, not 1"
-  fi
-fi
+escapeEndsWithOne "the zip's program" "$game" "$exitTimeout" "$tapKey" || status=1
+# Gone, it is reaped; still there, the clean-up ends it.
+kill -0 "$game" 2>/dev/null || game=
 exit $status
