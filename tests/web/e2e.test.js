@@ -212,6 +212,36 @@ describe("the page in headless Chromium", () => {
   });
 });
 
+describe("the page whose GL context the browser takes back", () => {
+  let session;
+  before(async () => { session = await launch(folder); });
+  after(async () => { await session.close(); });
+
+  it("stops its frames, says so and offers to start again", async () => {
+    const {page, problems} = await openPage(session);
+    await awaitScreen(page, titleShown, "the title card");
+    await page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      const context = canvas.getContext("webgl2") || canvas.getContext("webgl");
+      window.plovenDraws = 0;
+      for (const name of ["clear", "drawArrays", "drawElements"]) {
+        const call = context[name].bind(context);
+        context[name] = (...args) => { ++window.plovenDraws; return call(...args); };
+      }
+      context.getExtension("WEBGL_lose_context").loseContext();
+    });
+    await awaitText(page, "#message", "Error: the browser took the game's graphics away.");
+    assert.ok(await page.$eval("#message", (m) => m.classList.contains("error")));
+    assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), "the page offers to start again");
+    assert.ok(await page.$eval("#fullscreen", (b) => b.disabled), "no toggle without a game");
+    const drawsAtTheMessage = await page.evaluate(() => window.plovenDraws);
+    await animationFrames(page, 10);
+    assert.equal(await page.evaluate(() => window.plovenDraws), drawsAtTheMessage, "no frame after the loss");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
 describe("the page in a browser without WebGL", () => {
   let session;
   before(async () => { session = await launch(folder, ["--disable-webgl", "--disable-3d-apis"]); });
