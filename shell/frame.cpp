@@ -3,7 +3,7 @@
 #include "shell/frame.h"
 
 #include "core/match.h"
-#include "render/gl.h"
+#include "render/draw_list.h"
 #include "render/scene.h"
 
 ShellLoop shellLoop;
@@ -11,6 +11,7 @@ ShellLoop shellLoop;
 namespace {
 
 bool updating;
+DrawList viewportList;
 
 } // namespace
 
@@ -35,10 +36,7 @@ bool frameUpdating() {
 }
 
 void reshapeViewport(std::int32_t width, std::int32_t height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    loadScreenProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    clearDrawList(viewportList);
+    addViewport(viewportList, width, height);
+    playDrawList(viewportList);
 }

@@ -1,7 +1,8 @@
-// The desktop's drawing, call for call: each screen's OpenGL 1.1 calls, taken down by the recording stand-in,
-// against the streams in tests/support/gl_streams/, which hold the game's calls as the Parts lay them down.
-// With PLOVEN_RECORD_GL_STREAMS set to a folder, the streams are written there instead of compared.
+// The draw list's OpenGL 1.1 playback, call for call, taken down by the recording stand-in: every screen
+// against the game's calls in tests/support/gl_streams/, and the runs of lines that no screen shows. With
+// PLOVEN_RECORD_GL_STREAMS set to a folder, the screens' streams are written there instead of compared.
 #include "core/match.h"
+#include "render/draw_list.h"
 #include "render/scene.h"
 #include "shell/frame.h"
 #include "tests/support/gl_recorder.h"
@@ -148,6 +149,77 @@ TEST(DrawList, EveryScreenPlaysBackAsTheGamesOpenGlCalls) {
         EXPECT_EQ(calls.size(), expected.size())
             << "the stream is " << (calls.size() < expected.size() ? "short of" : "longer than")
             << " the game's";
+    }
+}
+
+// What the screens do not show of the playback: lines after other items, as marks drawn over blocks would be.
+TEST(DrawList, LinesInARowAreOnePrimitiveUntilAnythingButAColourChangeBeforeALineComes) {
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&)> record;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"a colour between lines",
+         [](DrawList& list) {
+             addLine(list, 1, 2, 3, 4);
+             addColor(list, 0.5f, 0.25f, 1.0f);
+             addLine(list, 5, 6, 7, 8);
+         },
+         {"glBegin(GL_LINES)", "glVertex2i(1, 2)", "glVertex2i(3, 4)", "glColor3f(0.5, 0.25, 1)",
+          "glVertex2i(5, 6)", "glVertex2i(7, 8)", "glEnd()"}},
+        {"a colour before a quad",
+         [](DrawList& list) {
+             addLine(list, 1, 2, 3, 4);
+             addColor(list, 1.0f, 0.0f, 0.0f);
+             addQuad(list, 10, 20, 30, 40);
+         },
+         {"glBegin(GL_LINES)", "glVertex2i(1, 2)", "glVertex2i(3, 4)", "glEnd()", "glColor3f(1, 0, 0)",
+          "glBegin(GL_QUADS)", "glVertex2i(10, 40)", "glVertex2i(30, 40)", "glVertex2i(30, 20)",
+          "glVertex2i(10, 20)", "glEnd()"}},
+        {"lines on both sides of a textured quad",
+         [](DrawList& list) {
+             addLine(list, 1, 2, 3, 4);
+             addTexturedQuad(list, 5, 0.5f, 1.0f, 2.0f, 3.0f);
+             addLine(list, 5, 6, 7, 8);
+         },
+         {"glBegin(GL_LINES)",
+          "glVertex2i(1, 2)",
+          "glVertex2i(3, 4)",
+          "glEnd()",
+          "glEnable(GL_TEXTURE_2D)",
+          "glBindTexture(GL_TEXTURE_2D, 5)",
+          "glColor3f(1, 1, 1)",
+          "glBegin(GL_QUADS)",
+          "glTexCoord2f(0, 0)",
+          "glVertex2f(0.5, 1)",
+          "glTexCoord2f(1, 0)",
+          "glVertex2f(2, 1)",
+          "glTexCoord2f(1, 1)",
+          "glVertex2f(2, 3)",
+          "glTexCoord2f(0, 1)",
+          "glVertex2f(0.5, 3)",
+          "glEnd()",
+          "glDisable(GL_TEXTURE_2D)",
+          "glBegin(GL_LINES)",
+          "glVertex2i(5, 6)",
+          "glVertex2i(7, 8)",
+          "glEnd()"}},
+        {"a colour after the last line",
+         [](DrawList& list) {
+             addLine(list, 1, 2, 3, 4);
+             addColor(list, 0.0f, 1.0f, 0.0f);
+         },
+         {"glBegin(GL_LINES)", "glVertex2i(1, 2)", "glVertex2i(3, 4)", "glEnd()", "glColor3f(0, 1, 0)"}},
+    };
+    DrawList list;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        clearDrawList(list);
+        test.record(list);
+        recordedGlCalls().clear();
+        playDrawList(list);
+        EXPECT_EQ(recordedGlCalls(), test.calls);
     }
 }
 
