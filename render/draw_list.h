@@ -1,5 +1,6 @@
 // The drawing as a list of plain items: the scene and the viewport record what they draw into one, and the
-// platform's GL plays it back (draw_list_opengl.cpp: OpenGL 1.1 on the desktops).
+// platform's GL plays it back: draw_list_opengl.cpp with OpenGL 1.1 on the desktops, draw_list_webgl.cpp with
+// WebGL 1 in the page.
 #pragma once
 
 #include <cstdint>

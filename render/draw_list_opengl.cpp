@@ -3,7 +3,6 @@
 #include "render/draw_list.h"
 
 #include "render/gl.h"
-#include "render/line_color.h"
 
 namespace {
 
@@ -76,11 +75,7 @@ void playDrawList(const DrawList& list) {
             loadScreenProjection();
             break;
         case DrawItemKind::Color:
-            if (drawingLines) {
-                changeLineColor(color[0], color[1], color[2]);
-            } else {
-                glColor3f(color[0], color[1], color[2]);
-            }
+            glColor3f(color[0], color[1], color[2]);
             break;
         case DrawItemKind::Line:
             if (!drawingLines) {

@@ -125,6 +125,22 @@ void releaseSceneTextures() {
     sceneTextures = SceneTextures{};
 }
 
+void restoreSceneTextures() {
+    const auto restore = [](const Canvas& canvas, std::uint32_t& texture) {
+        texture = 0;
+        if (canvas.pixels != nullptr) {
+            uploadCanvasTexture(canvas, texture);
+        }
+    };
+    for (int j = 0; j < labelCount; ++j) {
+        restore(sceneCanvases.labelCanvas[j], sceneTextures.labelTexture[j]);
+    }
+    restore(sceneCanvases.gameOverCanvas, sceneTextures.gameOverTexture);
+    restore(sceneCanvases.bannerCanvas, sceneTextures.bannerTexture);
+    restore(sceneCanvases.titleCanvas, sceneTextures.titleTexture);
+    restore(sceneCanvases.instructionsCanvas, sceneTextures.instructionsTexture);
+}
+
 void refreshScoreLabels() {
     for (int j = 0; j < match.playerCount && j < labelCount; ++j) {
         char text[textCapacity];

@@ -24,6 +24,9 @@ bool setUpBeyondTitle();
 // Deletes the textures of the last set-up in the current context, for a context that outlives the set-up;
 // a context that ends takes its textures with it.
 void releaseSceneTextures();
+// Uploads every canvas built so far into a new texture, for a context that lost its textures and came back;
+// the names that the lost context made are let go with it.
+void restoreSceneTextures();
 void refreshScoreLabels();
 void showWinnerBanner(int winner);
 void reuploadCanvasTexture(const Canvas& canvas, std::uint32_t texture);

@@ -10,10 +10,13 @@
 // is the canvas's size on the page, which the page sets; the viewport follows it as it follows a window's
 // client area. Frames come at the display's rate, not unpaced, and stop while the page is hidden. The frame
 // step and its clock are the desktop's. Escape on the title ends the run, and the page says so; a refused
-// set-up is said on the page too.
+// set-up is said on the page too. A context that the browser takes away (a GPU reset, a phone putting the tab
+// away) has no window's end to follow: the frames wait until it comes back, and the game makes its textures
+// again from its canvases and goes on where it was; the page says so when it does not come back.
 #include "shell/frame.h"
 
 #include "core/match.h"
+#include "render/draw_list_webgl.h"
 #include "render/setup.h"
 
 #include <emscripten.h>
@@ -39,12 +42,16 @@ struct Shell {
     KeyTable keys;
     bool toggleRequested;
     SetUpStage setUpStage;
+    // While the browser has the context, no frame runs; one that it gives back holds none of the textures and
+    // none of the drawing's programs.
+    bool contextLost;
+    bool contextReturned;
 };
 
 Shell shell;
 
-// Made through emscripten's browser layer, the only context on which its legacy GL emulation sets itself up,
-// with the attributes that the page gives.
+// WebGL 1 with the attributes that the page gives, made through emscripten's browser layer, which hands it to
+// the page as Module.ctx and makes it current for the bindings.
 bool createContext() {
     return EM_ASM_INT({
                return Module.createContext(Module.canvas, true, true, Module.contextAttributes) ? 1 : 0;
@@ -109,8 +116,28 @@ void endRun() {
     emscripten_force_exit(0);
 }
 
+// Told to the browser as handled, so that it gives the context back when it can.
+EM_BOOL onContextLost(int, const void*, void*) {
+    shell.contextLost = true;
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    shell.contextLost = false;
+    shell.contextReturned = true;
+    return EM_TRUE;
+}
+
 // One frame; a pending toggle ends the pass first, as its message does before the next frame.
 void animationFrame() {
+    if (shell.contextLost) {
+        return;
+    }
+    if (shell.contextReturned) {
+        shell.contextReturned = false;
+        remakePlaybackObjects();
+        restoreSceneTextures();
+    }
     if (shell.toggleRequested) {
         shell.toggleRequested = false;
         releaseSceneTextures();
@@ -173,6 +200,8 @@ int main() {
     }
     emscripten_set_keydown_callback(canvasTarget, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(canvasTarget, nullptr, EM_FALSE, onKey);
+    emscripten_set_webglcontextlost_callback(canvasTarget, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvasTarget, nullptr, EM_FALSE, onContextRestored);
     if (!startPass()) {
         return 0;
     }

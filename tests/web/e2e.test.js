@@ -1,12 +1,14 @@
 // End-to-end runs of the page in headless Chromium: the screens, a scripted match that scores, blinks and ends,
-// the textures of the first frames, the "Full screen" button, Escape on the title ending the game, no use of the
-// user's storage and no console error; checked on the canvas's pixels.
+// the textures of the first frames, the "Full screen" button, Escape on the title ending the game, a GL context
+// that the browser takes back for good and one that it gives back mid-match, no use of the user's storage and
+// no console error; checked on the canvas's pixels.
 // Run by scripts/test: node e2e.test.js <build-web folder>
 "use strict";
 const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
-const {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey} = require("./browser.js");
-const {screenTimeoutMs, titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText,
+const {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey, screenWidth,
+       screenHeight} = require("./browser.js");
+const {screenTimeoutMs, titleShown, instructionsShown, emptyBoardShown, cellHolds, arrowAt, awaitScreen, awaitText,
        storageUsed, playScriptedMatch} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
@@ -237,6 +239,73 @@ describe("the page whose GL context the browser takes back", () => {
     const drawsAtTheMessage = await page.evaluate(() => window.plovenDraws);
     await animationFrames(page, 10);
     assert.equal(await page.evaluate(() => window.plovenDraws), drawsAtTheMessage, "no frame after the loss");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+// The game's screen space as one string of pixels, to tell two frames apart.
+function screenPixels(frame) {
+  const pixels = [];
+  for (let y = 0; y < screenHeight; ++y) {
+    for (let x = 0; x < screenWidth; ++x) {
+      const p = frame.at(x, y);
+      pixels.push((p.r << 16) | (p.g << 8) | p.b);
+    }
+  }
+  return pixels.join(",");
+}
+
+describe("the page whose GL context the browser takes back and gives back", () => {
+  let session;
+  before(async () => { session = await launch(folder); });
+  after(async () => { await session.close(); });
+
+  it("shows the same board, scores and turn after and plays on, with no message", async () => {
+    const {page, problems} = await openPage(session);
+    await awaitScreen(page, titleShown, "the title card");
+    await tapKey(page, "Space");
+    await tapKey(page, "Space");
+    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+    // Player 1 stacks column 0 while players 2 and 3 stack columns 1 and 2: player 1's fourth block scores.
+    const round = ["Space", "ArrowRight", "Space", "ArrowRight", "Space", "ArrowLeft", "ArrowLeft"];
+    for (const key of [...round, ...round, ...round, "Space"]) {
+      await tapKey(page, key);
+    }
+    // Keys do nothing while the group blinks: player 2's move to column 9 shows that it is gone.
+    const played = (f) => arrowAt(f, 9, 2) && [6, 7, 8, 9].every((row) => cellHolds(f, row, 0, 0)) &&
+                          [7, 8, 9].every((row) => cellHolds(f, row, 1, 2) && cellHolds(f, row, 2, 3));
+    let before;
+    const deadline = Date.now() + screenTimeoutMs;
+    do {
+      await tapKey(page, "ArrowLeft");
+      before = await captureCanvas(page);
+    } while (!played(before) && Date.now() < deadline);
+    assert.ok(played(before), "player 1's group gone and player 2 to move over column 9");
+
+    await page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      window.plovenContext = canvas.getContext("webgl2") || canvas.getContext("webgl");
+      window.plovenLoss = window.plovenContext.getExtension("WEBGL_lose_context");
+      window.plovenContextEvents = [];
+      for (const type of ["webglcontextlost", "webglcontextrestored"]) {
+        canvas.addEventListener(type, () => window.plovenContextEvents.push(type));
+      }
+      window.plovenLoss.loseContext();
+    });
+    await page.waitForFunction(() => window.plovenContextEvents.includes("webglcontextlost"), {timeout: screenTimeoutMs});
+    await animationFrames(page, 10);
+    await page.evaluate(() => window.plovenLoss.restoreContext());
+    await page.waitForFunction(() => window.plovenContextEvents.includes("webglcontextrestored"), {timeout: screenTimeoutMs});
+    await animationFrames(page, 5);
+    assert.ok(!(await page.evaluate(() => window.plovenContext.isContextLost())), "the context is back");
+    const after = await captureCanvas(page);
+    assert.ok(screenPixels(after) === screenPixels(before), "the same board, labels and arrow as before the loss");
+
+    await tapKey(page, "Space");
+    await awaitScreen(page, (f) => cellHolds(f, 9, 9, 2) && arrowAt(f, 9, 3), "player 2's drop and player 3 to move");
+    assert.equal(await page.$eval("#message", (m) => m.textContent), "");
+    assert.ok(await page.$eval("#restart", (b) => b.offsetParent === null), "no offer to start again");
     assert.deepEqual(problems, []);
     await page.close();
   });
