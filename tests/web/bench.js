@@ -1,14 +1,15 @@
 // Measures the page in headless Chromium and prints the figures: its weight (raw and gzip-compressed), the
-// page's own files and with the files that its service worker keeps; start to first frame against a bare
-// page that makes the same GL context and clears it, on a first visit and on a visit that the worker serves;
-// and a frame's update and drawing against a bare clear in the same page. Not run by the tests:
-// NODE_PATH=~/.cache/ploven-web/node/node_modules node tests/web/bench.js build-web
+// page's own files and with the files that its service worker keeps; start to first frame against two floors,
+// a bare page that makes the same GL context and clears it, and one that makes it and draws one textured quad,
+// on a first visit and on a visit that the worker serves; and a frame of a full board with a group blinking,
+// in turns with the textured-quad page's frame, and against a bare clear in the same page. Not run by the
+// tests: NODE_PATH=~/.cache/ploven-web/node/node_modules node tests/web/bench.js build-web
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
-const {launch, tapKey} = require("./browser.js");
+const {launch} = require("./browser.js");
 const {readZip} = require("./zip.js");
 
 const folder = process.argv[2] || "build-web";
@@ -16,6 +17,8 @@ const folder = process.argv[2] || "build-web";
 const pageFiles = ["index.html", "ploven.js", "ploven.wasm"];
 const starts = 15;
 const frames = 300;
+// The frames are timed in this many turns of the game's and the textured-quad page's.
+const rounds = 10;
 
 // The same context as the game's shell asks for, cleared once on the first animation frame.
 const barePage = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body>
@@ -24,6 +27,54 @@ const gl = document.getElementById("canvas").getContext("webgl",
   {antialias: false, alpha: false, depth: true, stencil: false});
 requestAnimationFrame(() => { gl.clearColor(1, 1, 1, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT); });
 </script></body></html>`;
+
+// The same context again; on the first animation frame, a minimal shader pair (a position attribute, one
+// varying, texture2D of one sampler), one 512 x 512 RGBA texture uploaded, and one quad drawn with it over the
+// cleared canvas. drawQuad draws the frame again, for the frames in turns with the game's.
+const quadPage = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body>
+<canvas id="canvas" width="640" height="480" style="width:640px;height:480px"></canvas><script>
+const gl = document.getElementById("canvas").getContext("webgl",
+  {antialias: false, alpha: false, depth: true, stencil: false});
+function drawQuad() {
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+}
+requestAnimationFrame(() => {
+  const program = gl.createProgram();
+  const attach = (type, source) => {
+    const shader = gl.createShader(type);
+    gl.shaderSource(shader, source);
+    gl.compileShader(shader);
+    gl.attachShader(program, shader);
+  };
+  attach(gl.VERTEX_SHADER, "attribute vec2 position; varying vec2 texel; " +
+    "void main() { texel = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }");
+  attach(gl.FRAGMENT_SHADER, "precision mediump float; uniform sampler2D image; varying vec2 texel; " +
+    "void main() { gl_FragColor = texture2D(image, texel); }");
+  gl.bindAttribLocation(program, 0, "position");
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+  const texels = new Uint8Array(512 * 512 * 4);
+  for (let i = 0; i < texels.length; ++i) {
+    texels[i] = (i * 7) & 255;
+  }
+  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 512, 512, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+  gl.clearColor(1, 1, 1, 1);
+  drawQuad();
+});
+</script></body></html>`;
+
+// From the board's first frame, in turns from player 1 at column 0: ninety blocks in rows 1 to 9, with no
+// group, then a drop that makes one of four. Space, Left and Right, each pressed for one frame and released
+// for the next.
+const fullBoard = "SSRSLSSSSSSLSSSSSSSSSLSLSSSRSSSSSSSSRRSRSRSLSSSSSSSRSSSSSSSSRSRSSSSSSSSLSSSSSSSSRSRSSSSSSSSSRSSSSSSSSRSSSSSSLS";
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -68,42 +119,108 @@ async function firstFrameMs(session, pageName, kept = false) {
   return ms;
 }
 
-// Runs in the page: times `count` animation-frame callbacks, each followed by a one-pixel read so that the
-// drawing is done; with `bare`, the game's frames are paused and each callback only clears.
-function timeFrames(count, bare) {
-  const gl = Module.ctx;
-  const pixel = new Uint8Array(4);
-  return new Promise((resolve) => {
-    const times = [];
-    if (bare) {
-      Module.pauseMainLoop();
-      const clear = () => {
-        const start = performance.now();
-        gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-        times.push(performance.now() - start);
-        if (times.length < count) requestAnimationFrame(clear); else resolve(times);
-      };
-      requestAnimationFrame(clear);
+// Installed in the game's page: Space twice from the title, then `actions` ("S", "L", "R"), each pressed for
+// one of the game's frames and released for the next, through the key table that the keyboard fills; a game
+// frame is an animation frame that clears. The game's clock, which reads performance.now, then stands 300 ms
+// after the last drop, in the group's second, shown phase of its blink, so that every timed frame draws the
+// same full board. From there the page's animation frames run only while timeGameFrames times them.
+function driveGame(actions) {
+  const clock = performance.now.bind(performance);
+  window.plovenClock = clock;
+  let heldAt = null;
+  performance.now = () => (heldAt === null ? clock() : heldAt);
+  let cleared = false;
+  const clear = WebGLRenderingContext.prototype.clear;
+  WebGLRenderingContext.prototype.clear = function (...args) {
+    cleared = true;
+    return clear.apply(this, args);
+  };
+  const codes = {S: 32, L: 37, R: 39};
+  const script = ["S", "S", ...actions];
+  let step = 0;
+  let timer = null;
+  const waiting = [];
+  window.plovenBoardReady = false;
+  const request = window.requestAnimationFrame.bind(window);
+  const run = (callback, time) => {
+    const start = clock();
+    const scripted = step < 2 * script.length && typeof Module !== "undefined" && Module.calledRun === true;
+    if (scripted) {
+      Module._plovenTouchKey(codes[script[step >> 1]], step % 2 === 0 ? 1 : 0);
+    }
+    cleared = false;
+    callback(time);
+    if (!cleared) {
       return;
     }
-    window.plovenFrameTimer = (start) => {
+    if (scripted && ++step === 2 * script.length - 1) {
+      heldAt = start + 300;
+    } else if (scripted && step === 2 * script.length) {
+      window.plovenBoardReady = true;
+    }
+    if (timer) {
+      timer(start);
+    }
+  };
+  window.requestAnimationFrame = (callback) => request((time) => {
+    if (window.plovenBoardReady && timer === null) {
+      waiting.push(callback);
+    } else {
+      run(callback, time);
+    }
+  });
+  window.timeGameFrames = (count, gl) => new Promise((resolve) => {
+    const pixel = new Uint8Array(4);
+    const times = [];
+    timer = (start) => {
       gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-      times.push(performance.now() - start);
+      times.push(clock() - start);
       if (times.length >= count) {
-        window.plovenFrameTimer = null;
+        timer = null;
         resolve(times);
       }
     };
+    for (const callback of waiting.splice(0)) {
+      request((time) => run(callback, time));
+    }
   });
 }
 
-function timeEachFrame() {
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => request((time) => {
-    const start = performance.now();
-    callback(time);
-    if (window.plovenFrameTimer) window.plovenFrameTimer(start);
+// Runs in the textured-quad page: `count` of its frames, each followed by a one-pixel read.
+function timeQuadFrames(count) {
+  const pixel = new Uint8Array(4);
+  return new Promise((resolve) => {
+    const times = [];
+    const frame = () => {
+      const start = performance.now();
+      drawQuad();
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      times.push(performance.now() - start);
+      if (times.length < count) requestAnimationFrame(frame); else resolve(times);
+    };
+    requestAnimationFrame(frame);
+  });
+}
+
+// Runs in the game's page once its frames are timed: `count` bare clears, each followed by a one-pixel read,
+// with the game's frames stopped for good; timed by the clock that the game's no longer reads.
+function timeClears(count) {
+  const clock = window.plovenClock;
+  const gl = Module.ctx;
+  const pixel = new Uint8Array(4);
+  Module.pauseMainLoop();
+  // The page's animation frames are held no more.
+  window.plovenBoardReady = false;
+  return new Promise((resolve) => {
+    const times = [];
+    const clear = () => {
+      const start = clock();
+      gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      times.push(clock() - start);
+      if (times.length < count) requestAnimationFrame(clear); else resolve(times);
+    };
+    requestAnimationFrame(clear);
   });
 }
 
@@ -132,10 +249,11 @@ const gzipped = (bytes) => zlib.gzipSync(bytes, {level: 9}).length;
     fs.writeFileSync(path.join(served, name), bytes);
   }
   fs.writeFileSync(path.join(served, "bare.html"), barePage);
+  fs.writeFileSync(path.join(served, "quad.html"), quadPage);
   const session = await launch(served);
   try {
     for (const kept of [false, true]) {
-      const game = [], bare = [];
+      const game = [], bare = [], quad = [];
       if (kept) {
         const page = await session.browser.newPage();
         await page.goto(session.url, {waitUntil: "load"});
@@ -145,23 +263,37 @@ const gzipped = (bytes) => zlib.gzipSync(bytes, {level: 9}).length;
       for (let i = 0; i < starts; ++i) {
         game.push(await firstFrameMs(session, "", kept));
         bare.push(await firstFrameMs(session, "bare.html"));
+        quad.push(await firstFrameMs(session, "quad.html"));
       }
+      const [g, b, q] = [median(game), median(bare), median(quad)];
       console.log(`start to first frame, ${kept ? "served by the service worker" : "first visit"}: ` +
-                  `game ${median(game).toFixed(1)} ms, bare page ${median(bare).toFixed(1)} ms, ` +
-                  `ratio ${(median(game) / median(bare)).toFixed(2)} (medians of ${starts})`);
+                  `game ${g.toFixed(1)} ms, bare page ${b.toFixed(1)} ms, textured-quad page ${q.toFixed(1)} ms; ` +
+                  `game against bare ${(g / b).toFixed(2)}, against textured quad ${(g / q).toFixed(2)}, ` +
+                  `textured quad against bare ${(q / b).toFixed(2)} (medians of ${starts}, in turns)`);
     }
 
     const page = await session.browser.newPage();
     await page.setViewport({width: 1000, height: 700});
-    await page.evaluateOnNewDocument(timeEachFrame);
+    await page.evaluateOnNewDocument(driveGame, fullBoard.split(""));
     await page.goto(session.url, {waitUntil: "load"});
-    await page.waitForFunction(() => Module.calledRun === true);
-    await tapKey(page, "Space");
-    await tapKey(page, "Space");
-    const board = await page.evaluate(timeFrames, frames, false);
-    const clear = await page.evaluate(timeFrames, frames, true);
-    console.log(`a frame on the board: ${median(board).toFixed(3)} ms, a bare clear ${median(clear).toFixed(3)} ms, ` +
-                `ratio ${(median(board) / median(clear)).toFixed(2)} (medians of ${frames})`);
+    await page.waitForFunction(() => window.plovenBoardReady === true, {polling: 100, timeout: 60000});
+    const floor = await session.browser.newPage();
+    await floor.setViewport({width: 1000, height: 700});
+    await floor.goto(session.url + "quad.html", {waitUntil: "load"});
+    const board = [], quad = [];
+    for (let round = 0; round < rounds; ++round) {
+      await page.bringToFront();
+      board.push(...await page.evaluate((n) => timeGameFrames(n, Module.ctx), frames / rounds));
+      await floor.bringToFront();
+      quad.push(...await floor.evaluate(timeQuadFrames, frames / rounds));
+    }
+    await page.bringToFront();
+    const clear = await page.evaluate(timeClears, frames);
+    const [b, q, c] = [median(board), median(quad), median(clear)];
+    console.log(`a frame of the full board with a group blinking: ${b.toFixed(3)} ms, the textured-quad page's ` +
+                `${q.toFixed(3)} ms in turns with it, ratio ${(b / q).toFixed(2)}; a bare clear after it ` +
+                `${c.toFixed(3)} ms, ratio ${(b / c).toFixed(2)} (medians of ${frames})`);
+    await floor.close();
     await page.close();
   } finally {
     await session.close();
