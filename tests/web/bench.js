@@ -58,10 +58,7 @@ requestAnimationFrame(() => {
   gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
   gl.enableVertexAttribArray(0);
   gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
-  const texels = new Uint8Array(512 * 512 * 4);
-  for (let i = 0; i < texels.length; ++i) {
-    texels[i] = (i * 7) & 255;
-  }
+  const texels = new Uint8Array(512 * 512 * 4).fill(160);
   gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
@@ -107,15 +104,19 @@ function markFirstFrame() {
   });
 }
 
-// A first visit unless `kept`, when the page comes from its service worker.
+// A first visit, in a browser context of its own, with nothing cached; or, with `kept`, a visit that the
+// service worker serves, in the default context where it was installed.
 async function firstFrameMs(session, pageName, kept = false) {
-  const page = await session.browser.newPage();
-  await page.setBypassServiceWorker(!kept);
+  const context = kept ? null : await session.browser.createBrowserContext();
+  const page = kept ? await session.browser.newPage() : await context.newPage();
   await page.evaluateOnNewDocument(markFirstFrame);
   await page.goto(session.url + pageName, {waitUntil: "load"});
   await page.waitForFunction(() => window.plovenFirstFrame !== undefined, {timeout: 30000});
   const ms = await page.evaluate(() => window.plovenFirstFrame);
   await page.close();
+  if (context !== null) {
+    await context.close();
+  }
   return ms;
 }
 
