@@ -17,8 +17,9 @@ const folder = process.argv[2] || "build-web";
 const pageFiles = ["index.html", "ploven.js", "ploven.wasm"];
 const starts = 15;
 const frames = 300;
-// The frames are timed in this many turns of the game's and the textured-quad page's.
-const rounds = 10;
+// The frames are timed in this many turns of the game's and the textured-quad page's; the first frame of a
+// turn, which waits for its page to come to the front, is not counted.
+const rounds = 30;
 
 // The same context as the game's shell asks for, cleared once on the first animation frame.
 const barePage = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body>
@@ -284,9 +285,9 @@ const gzipped = (bytes) => zlib.gzipSync(bytes, {level: 9}).length;
     const board = [], quad = [];
     for (let round = 0; round < rounds; ++round) {
       await page.bringToFront();
-      board.push(...await page.evaluate((n) => timeGameFrames(n, Module.ctx), frames / rounds));
+      board.push(...(await page.evaluate((n) => timeGameFrames(n, Module.ctx), frames / rounds + 1)).slice(1));
       await floor.bringToFront();
-      quad.push(...await floor.evaluate(timeQuadFrames, frames / rounds));
+      quad.push(...(await floor.evaluate(timeQuadFrames, frames / rounds + 1)).slice(1));
     }
     await page.bringToFront();
     const clear = await page.evaluate(timeClears, frames);
