@@ -5,10 +5,10 @@
 // frame adjustment; and the key releases that SDL makes up when the focus goes are dropped.
 #include "window_sdl.h"
 
+#include "lost_window_x11.h"
 #include "render/gl.h"
 #include "shell/keymap_sdl.h"
 #include "shell/shell.h"
-#include "window_x11.h"
 
 #include <malloc.h>
 

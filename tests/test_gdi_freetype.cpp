@@ -3,7 +3,7 @@
 // default font, deletion while selected, the size limits, the font fallbacks, and the picture files its
 // readers refuse.
 #include "render/gdi.h"
-#include "render/gdi_freetype_internal.h"
+#include "render/gdi_freetype.h"
 #include "render/picture_decoder.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/text_pixels.h"
