@@ -44,8 +44,8 @@ void restoreDisplay(WindowRecord& window);
 
 // Dispatches the game window's messages, and runs its frames while it is visible, until the quit message.
 void pumpMessages(WindowRecord& window);
-// Posts the quit message to the game window itself, which ends its pump.
-void postQuitMessage(const WindowRecord& window);
+// Posts the quit message to the game window itself, not to the thread, which ends its pump.
+void postQuitToWindow(const WindowRecord& window);
 void swapBuffers(const WindowRecord& window);
 
 // A box with no owner, captioned "Error", with the exclamation icon; where none can be shown, the text goes

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+ShellLoop shellLoop;
+
 namespace {
 
 KeyTable keyTable;
@@ -94,13 +96,13 @@ void completeGameWindow(WindowRecord& window) {
 }
 
 void postQuit(WindowRecord& window) {
-    postQuitMessage(window);
+    postQuitToWindow(window);
     shellLoop.keepRunning = false;
 }
 
 void toggleFullScreen(WindowRecord& window) {
     shellLoop.fullScreenRequest = !shellLoop.fullScreenRequest;
-    postQuitMessage(window);
+    postQuitToWindow(window);
 }
 
 bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state) {

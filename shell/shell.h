@@ -1,12 +1,26 @@
-// The desktop application loop, written once over the platform contract, and what every window procedure
-// does with the messages that reach the game. The entry points, the window procedures and the shell tests
-// call these.
+// The desktop application loop, written once over the platform contract: the game window's class and
+// description, the loop's flags, the passes of windows, and what every window procedure does with the
+// messages that reach the game.
 #pragma once
 
 #include "shell/frame.h"
 #include "shell/platform.h"
 
 #include <cstdint>
+
+constexpr const char* gameWindowClassName = "OpenGL";
+constexpr std::int32_t gameWindowWidth = 640;
+constexpr std::int32_t gameWindowHeight = 480;
+constexpr std::int32_t gameWindowColorBits = 32;
+
+// Another pass follows the current one while keepRunning is set, and fullScreenRequest is the mode it asks
+// for.
+struct ShellLoop {
+    bool keepRunning;
+    bool fullScreenRequest;
+};
+
+extern ShellLoop shellLoop;
 
 // The passes of windows from registration to the end: the process exit status. 0 after a close; -1 when the
 // class, a window or the game's set-up was refused.

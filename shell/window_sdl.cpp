@@ -401,7 +401,7 @@ void pumpMessages(WindowRecord& window) {
     }
 }
 
-void postQuitMessage(const WindowRecord& window) {
+void postQuitToWindow(const WindowRecord& window) {
     postMessage(window, PostedMessage::Quit);
 }
 

@@ -218,7 +218,7 @@ void pumpMessages(WindowRecord& window) {
     }
 }
 
-void postQuitMessage(const WindowRecord& window) {
+void postQuitToWindow(const WindowRecord& window) {
     PostMessageA(window.handles.windowHandle, WM_QUIT, 0, 0);
 }
 

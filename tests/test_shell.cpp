@@ -104,7 +104,7 @@ void pumpMessages(WindowRecord& window) {
     EXPECT_TRUE(played.quitPosted) << "pass " << played.pass << " was not ended";
 }
 
-void postQuitMessage(const WindowRecord&) {
+void postQuitToWindow(const WindowRecord&) {
     note("post quit");
     played.quitPosted = true;
 }
