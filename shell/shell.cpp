@@ -1,6 +1,6 @@
 // The application loop of every desktop platform: registration, the passes of windows with their set-up and
-// pump, the teardown and the exit status; and the actions that the platforms' window procedures share. The
-// entry points and the window procedures call these.
+// pump, the fall-back to a window when the display mode cannot switch, the teardown, the boxes and the exit
+// status; and what the platforms' window procedures do alike.
 #include "shell/shell.h"
 
 #include "render/setup.h"
@@ -42,7 +42,21 @@ void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys) {
     window.width = gameWindowWidth;
     window.height = gameWindowHeight;
     window.colorBits = gameWindowColorBits;
-    window.fullScreen = 1;
+    window.fullScreen = true;
+}
+
+bool createGameWindow(WindowRecord& window) {
+    WindowStyle style = WindowStyle::Windowed;
+    if (window.fullScreen) {
+        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
+            style = WindowStyle::FullScreen;
+        } else {
+            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
+            window.fullScreen = false;
+            style = WindowStyle::RefusedFullScreen;
+        }
+    }
+    return createWindowOfStyle(window, style);
 }
 
 int runApplication(InstanceHandle instance) {
@@ -53,6 +67,7 @@ int runApplication(InstanceHandle instance) {
     std::memset(keyTable, 0, sizeof keyTable);
 
     if (!registerWindowClass(appRecord, windowProc)) {
+        showErrorMessage("RegisterClassEx Failed!");
         showErrorMessage("Error Registering Window Class!");
         return failedStartStatus;
     }
@@ -60,11 +75,11 @@ int runApplication(InstanceHandle instance) {
         restoreRegistered = std::atexit(restoreDisplayAtExit) == 0;
     }
     shellLoop.keepRunning = true;
-    shellLoop.fullScreenRequest = windowRecord.fullScreen != 0;
+    shellLoop.fullScreenRequest = windowRecord.fullScreen;
 
     int status = 0;
     do {
-        windowRecord.fullScreen = shellLoop.fullScreenRequest ? 1 : 0;
+        windowRecord.fullScreen = shellLoop.fullScreenRequest;
         if (!createGameWindow(windowRecord)) {
             showErrorMessage("Error Creating OpenGL Window");
             shellLoop.keepRunning = false;
@@ -90,7 +105,7 @@ int runApplication(InstanceHandle instance) {
 }
 
 void completeGameWindow(WindowRecord& window) {
-    window.visible = 1;
+    window.visible = true;
     reshapeViewport(window.width, window.height);
     std::memset(*window.keys, 0, sizeof(KeyTable));
 }
@@ -114,12 +129,12 @@ bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state) {
 }
 
 void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height) {
-    window.visible = 1;
+    window.visible = true;
     reshapeViewport(width, height);
 }
 
 void minimizeClient(WindowRecord& window) {
-    window.visible = 0;
+    window.visible = false;
 }
 
 void paintFrame(WindowRecord& window) {

@@ -26,6 +26,11 @@ extern ShellLoop shellLoop;
 // class, a window or the game's set-up was refused.
 int runApplication(InstanceHandle instance);
 
+// The window of the record's mode with its current GL context. Full-screen needs the display mode switched;
+// when it cannot be, the box says so and the window is windowed. False when the window or its context is
+// refused, with every handle null again.
+bool createGameWindow(WindowRecord& window);
+
 // Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
 // full-screen.
 void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys);

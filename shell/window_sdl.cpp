@@ -109,21 +109,18 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     startLostWindowWatch();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         stopLostWindowWatch();
-        showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     placeLostWindowWatchAfterVideoStart();
     if (isInvisibleDriver(SDL_GetCurrentVideoDriver()) && !videoDriverAskedFor()) {
         SDL_Quit();
         stopLostWindowWatch();
-        showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     Uint32 firstType = SDL_RegisterEvents(postedMessageCount);
     if (firstType == static_cast<Uint32>(-1)) {
         SDL_Quit();
         stopLostWindowWatch();
-        showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     // Win32 keeps a full-screen window up when another takes the focus.
@@ -174,23 +171,15 @@ bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bit
     return true;
 }
 
-bool createGameWindow(WindowRecord& window) {
+bool createWindowOfStyle(WindowRecord& window, WindowStyle style) {
     requestPixelFormat();
     // Created hidden, as without WS_VISIBLE; showing it puts a full-screen mode in force. A framed window
     // can be resized and maximised, as the WS_OVERLAPPEDWINDOW frame can.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    bool switchRefused = false;
-    if (window.fullScreen == 1) {
-        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
-            SDL_ShowCursor(SDL_DISABLE);
-            flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
-        } else {
-            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
-            window.fullScreen = 0;
-            switchRefused = true;
-        }
-    }
-    if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+    if (style == WindowStyle::FullScreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+        flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
+    } else {
         flags |= SDL_WINDOW_RESIZABLE;
     }
     WindowHandles& handles = window.handles;
@@ -221,7 +210,7 @@ bool createGameWindow(WindowRecord& window) {
     // Frames are not paced.
     SDL_GL_SetSwapInterval(0);
     SDL_ShowWindow(handles.windowHandle);
-    if (switchRefused) {
+    if (style == WindowStyle::RefusedFullScreen) {
         fitFrameInto(window);
     }
     completeGameWindow(window);
@@ -246,7 +235,7 @@ void destroyGameWindow(WindowRecord& window) {
         handles.windowHandle = nullptr;
         freeWindowColormap();
     }
-    if (window.fullScreen != 0) {
+    if (window.fullScreen) {
         SDL_ShowCursor(SDL_ENABLE);
     }
     // The driver's buffers for the window are freed by now; hand their pages back, so that the next window
@@ -393,7 +382,7 @@ void pumpMessages(WindowRecord& window) {
                 return;
             }
             sdl.windowProcedure(window, event);
-        } else if (window.visible != 0) {
+        } else if (window.visible) {
             paintFrame(window);
         } else {
             waitMessage();

@@ -48,11 +48,7 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOWTEXT + 1));
     windowClass.lpszClassName = app.className;
-    if (RegisterClassExA(&windowClass) == 0) {
-        showErrorMessage("RegisterClassEx Failed!");
-        return false;
-    }
-    return true;
+    return RegisterClassExA(&windowClass) != 0;
 }
 
 // Its result is of no use to anyone: the process ends next.
@@ -70,7 +66,7 @@ bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bit
     return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
-bool createGameWindow(WindowRecord& window) {
+bool createWindowOfStyle(WindowRecord& window, WindowStyle style) {
     PIXELFORMATDESCRIPTOR pixelFormat = {};
     pixelFormat.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     pixelFormat.nVersion = 1;
@@ -80,26 +76,26 @@ bool createGameWindow(WindowRecord& window) {
     pixelFormat.cDepthBits = depthBits;
     RECT rect = {0, 0, window.width, window.height};
 
-    DWORD style = windowedStyle;
+    DWORD windowStyle = windowedStyle;
     DWORD exStyle = windowedExStyle;
-    if (window.fullScreen == 1) {
-        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
-            ShowCursor(FALSE);
-            style = fullScreenStyle;
-            exStyle = fullScreenExStyle;
-        } else {
-            // The window keeps the full-screen size as its outer size, so its client area is smaller.
-            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
-            window.fullScreen = 0;
-        }
-    } else {
+    switch (style) {
+    case WindowStyle::FullScreen:
+        ShowCursor(FALSE);
+        windowStyle = fullScreenStyle;
+        exStyle = fullScreenExStyle;
+        break;
+    case WindowStyle::RefusedFullScreen:
+        // No frame adjustment: the frame lies inside the full-screen size.
+        break;
+    case WindowStyle::Windowed:
         AdjustWindowRectEx(&rect, windowedStyle, FALSE, windowedExStyle);
+        break;
     }
 
     WindowHandles& handles = window.handles;
-    handles.windowHandle =
-        CreateWindowExA(exStyle, window.app->className, window.title, style, 0, 0, rect.right - rect.left,
-                        rect.bottom - rect.top, nullptr, nullptr, window.app->instance, &window);
+    handles.windowHandle = CreateWindowExA(exStyle, window.app->className, window.title, windowStyle, 0, 0,
+                                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                                           window.app->instance, &window);
     if (handles.windowHandle == nullptr) {
         return refuseWindow(window);
     }
@@ -149,7 +145,7 @@ void destroyGameWindow(WindowRecord& window) {
 }
 
 void restoreDisplay(WindowRecord& window) {
-    if (window.fullScreen != 0) {
+    if (window.fullScreen) {
         ChangeDisplaySettingsA(nullptr, 0);
         ShowCursor(TRUE);
     }
@@ -212,7 +208,7 @@ void pumpMessages(WindowRecord& window) {
                 return;
             }
             DispatchMessageA(&messageRecord);
-        } else if (window.visible == 0) {
+        } else if (!window.visible) {
             WaitMessage();
         }
     }
