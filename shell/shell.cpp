@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 ShellLoop shellLoop;
 
@@ -19,7 +18,6 @@ WindowRecord windowRecord;
 
 // A start that failed ends with the status of a refused class, 255 as a shell sees it.
 constexpr int failedStartStatus = -1;
-constexpr std::uint32_t keyTableSize = std::extent_v<KeyTable>;
 // A loop run again, as the tests run it, registers the restore once.
 bool restoreRegistered;
 
@@ -118,14 +116,6 @@ void postQuit(WindowRecord& window) {
 void toggleFullScreen(WindowRecord& window) {
     shellLoop.fullScreenRequest = !shellLoop.fullScreenRequest;
     postQuitToWindow(window);
-}
-
-bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state) {
-    if (code >= keyTableSize) {
-        return false;
-    }
-    (*window.keys)[code] = state;
-    return true;
 }
 
 void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height) {

@@ -43,8 +43,6 @@ void completeGameWindow(WindowRecord& window);
 void postQuit(WindowRecord& window);
 // The toggle: this pass ends and the next asks for the other mode.
 void toggleFullScreen(WindowRecord& window);
-// False for a code beyond the key table, which is left alone.
-bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state);
 // Restored or maximised to a client of this size: frames run, over all of it.
 void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height);
 void minimizeClient(WindowRecord& window);

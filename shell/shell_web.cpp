@@ -15,21 +15,17 @@
 
 #include "core/match.h"
 #include "render/setup.h"
+#include "shell/keys.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
 constexpr const char* canvasTarget = "#canvas";
-// The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
-constexpr int gameKeys[] = {27, 32, 37, 39};
-constexpr unsigned long virtualKeyF10 = 121;
-constexpr unsigned long keyCount = std::extent_v<KeyTable>;
 
 // How far a pass's set-up has come: its first frame shows the title card alone, and the rest of the game is
 // set up before the next frame's update, so that the first frame waits for as little as it can.
@@ -55,29 +51,15 @@ void showError(const char* text) {
     EM_ASM({ Module.showError(UTF8ToString($0)); }, text);
 }
 
-bool isGameKey(int code) {
-    for (int key : gameKeys) {
-        if (key == code) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// What Windows sends as system keys, which never reach the key table: F10, and keys under Alt without Ctrl
-// (Ctrl with Alt is AltGr, reported as ordinary keys).
-bool isSystemKey(const EmscriptenKeyboardEvent& event) {
-    return event.keyCode == virtualKeyF10 || (event.altKey && !event.ctrlKey);
-}
-
-// The DOM's keyCode is the Windows virtual-key code.
+// The DOM's keyCode is the Windows virtual-key code, 0 for a key that has none. The game's keys lose their
+// default actions (scrolling, pressing a focused button).
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-    const unsigned long code = event->keyCode;
-    if (code == 0 || code >= keyCount || isSystemKey(*event)) {
+    const KeyCode code = event->keyCode;
+    if (code == 0 || isSystemKey(code, event->altKey != 0, event->ctrlKey != 0) ||
+        !setKey(shell.keys, code, eventType == EMSCRIPTEN_EVENT_KEYDOWN)) {
         return EM_FALSE;
     }
-    shell.keys[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? 1 : 0;
-    return isGameKey(static_cast<int>(code)) ? EM_TRUE : EM_FALSE;
+    return isGameKey(code) ? EM_TRUE : EM_FALSE;
 }
 
 void followCanvasSize() {
@@ -159,8 +141,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenCanvasResized() {
 
 // Called by the page's touch buttons: a press or a release of a key in the table that the keyboard fills.
 extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
-    if (code > 0 && static_cast<unsigned long>(code) < keyCount) {
-        shell.keys[code] = down != 0 ? 1 : 0;
+    if (code > 0) {
+        setKey(shell.keys, static_cast<KeyCode>(code), down != 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "lost_window_x11.h"
 #include "render/gl.h"
 #include "shell/keymap_sdl.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
 
 #include <malloc.h>
@@ -314,13 +315,14 @@ bool peekMessage(const WindowRecord& window, SDL_Event& event) {
 
 namespace {
 
-void keyMessage(WindowRecord& window, const SDL_KeyboardEvent& key, std::int32_t state) {
-    if (isSystemKey(key.keysym.sym, key.keysym.mod)) {
+void keyMessage(WindowRecord& window, const SDL_KeyboardEvent& key, bool down) {
+    const int code = virtualKeyFromKeycode(key.keysym.sym);
+    if (isSystemKey(static_cast<KeyCode>(code), (key.keysym.mod & KMOD_ALT) != 0,
+                    (key.keysym.mod & KMOD_CTRL) != 0)) {
         return;
     }
-    const int code = virtualKeyFromKeycode(key.keysym.sym);
     if (code != 0) {
-        setKey(window, static_cast<std::uint32_t>(code), state);
+        setKey(*window.keys, static_cast<KeyCode>(code), down);
     }
 }
 
@@ -360,10 +362,10 @@ void windowProc(WindowRecord& window, const SDL_Event& event) {
         postQuit(window);
         break;
     case SDL_KEYDOWN:
-        keyMessage(window, event.key, 1);
+        keyMessage(window, event.key, true);
         break;
     case SDL_KEYUP:
-        keyMessage(window, event.key, 0);
+        keyMessage(window, event.key, false);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "shell/shell.h"
 
 #include "render/gl.h"
+#include "shell/keys.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ LRESULT CALLBACK windowProc(HWND windowHandle, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (setKey(*window, static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN ? 1 : 0)) {
+        if (setKey(*window->keys, wParam, message == WM_KEYDOWN)) {
             return 0;
         }
         break;

@@ -2,6 +2,7 @@
 // every call: the passes of windows, the fall-back to a window, the boxes and the exit status of each way a
 // run goes; and the frame clock.
 #include "render/setup.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -145,9 +146,9 @@ void windowProc(WindowRecord& window, ScriptedMessage message) {
         toggleFullScreen(window);
         break;
     case ScriptedMessage::EscapeTapped:
-        setKey(window, keyEscape, 1);
+        setKey(*window.keys, keyEscape, true);
         paintFrame(window);
-        setKey(window, keyEscape, 0);
+        setKey(*window.keys, keyEscape, false);
         paintFrame(window);
         break;
     }
