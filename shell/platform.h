@@ -1,6 +1,6 @@
-// The contract that each desktop platform's shell fulfils, one backend file per platform (window_sdl.cpp,
-// window_win32.cpp): the records of the game window and the fixed list of what the application loop in
-// shell.cpp and the window procedures ask of the window system.
+// The contract that each desktop platform's shell fulfils in a backend file of its own: the records of the
+// game window and the fixed list of what the application loop in shell.cpp and the window procedures ask of
+// the window system.
 #pragma once
 
 #include "core/match.h"

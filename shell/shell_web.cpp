@@ -1,16 +1,8 @@
-// The process entry point in the browser: the canvas and its GL context, the keys read from the canvas and
-// from the page's touch buttons, and the frames on the browser's animation frame; the page (index_web.html)
-// starts it, hosts the canvas and sizes it.
-// Where it differs from the desktop shells: the game always starts in the page, windowed, with no
-// mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
-// screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
-// whose GL context lives as long as the page, so the pass releases the textures that the context's end
-// takes elsewhere. A pass sets up the title screen alone before its first frame and the rest of the game
-// before its second frame's update, so that the first frame waits for the title card only. The drawing buffer
-// is the canvas's size on the page, which the page sets; the viewport follows it as it follows a window's
-// client area. Frames come at the display's rate, not unpaced, and stop while the page is hidden. The frame
-// step and its clock are the desktop's. Escape on the title ends the run, and the page says so; a refused
-// set-up is said on the page too.
+// The page's shell: the canvas's GL context, the keys from the canvas and the touch buttons, and the frames
+// on the browser's animation frame; index_web.html hosts and sizes the canvas. Where it differs from the
+// desktop shells: the canvas and its context live as long as the page, so the pass that a toggle starts
+// releases the textures itself and sets the game up again on the same context; and Escape on the title ends
+// the run, which the page reports.
 #include "shell/frame.h"
 
 #include "core/match.h"

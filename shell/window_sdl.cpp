@@ -1,8 +1,8 @@
-// The shell's contract on SDL2, with the window procedure and the pump; the application loop and the shell
-// tests call these. Where it differs from Win32: the window class is SDL's video subsystem, and a driver that
-// shows nothing counts as refused; the frames are the pump's idle turns rather than paint messages; the
-// toggle comes from another program as SIGUSR1; a windowed window's client is sized by SDL, not grown by a
-// frame adjustment; and the key releases that SDL makes up when the focus goes are dropped.
+// The shell's contract on SDL2, with the window procedure and the pump. Where it differs from Win32: the
+// window class is SDL's video subsystem, and a driver that shows nothing counts as refused; the frames are
+// the pump's idle turns rather than paint messages; the toggle comes from another program as SIGUSR1; a
+// windowed window's client is sized by SDL, not grown by a frame adjustment; and the key releases that SDL
+// makes up when the focus goes are dropped.
 #include "window_sdl.h"
 
 #include "lost_window_x11.h"

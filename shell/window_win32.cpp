@@ -1,5 +1,5 @@
-// The shell's contract on Win32 and WGL, with the window procedure and the pump; the application loop and the
-// shell tests call these. Where it differs from the SDL2 shell: the window system itself delivers the
+// The shell's contract on Win32 and WGL, with the window procedure and the pump. Where it differs from the
+// SDL2 shell: the window system itself delivers the
 // frames, as WM_PAINT messages of a window that is never validated, and the toggle as message WM_USER + 1.
 #include "shell/shell.h"
 
