@@ -2,7 +2,7 @@
 // procedures, the application loop and the page's shell call these.
 #include "shell/frame.h"
 
-#include "core/match.h"
+#include "core/seats.h"
 #include "render/gl.h"
 #include "render/scene.h"
 
@@ -25,7 +25,7 @@ float frameTime() {
 void runFrame() {
     const float now = frameTime();
     updating = true;
-    updateFrame(now);
+    updateSeatedFrame(now);
     updating = false;
     drawFrame(now);
 }
