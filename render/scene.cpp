@@ -4,11 +4,14 @@
 #include "core/match.h"
 #include "render/gl.h"
 #include "render/line_color.h"
+#include "render/marks.h"
 
 #include <cstdint>
 #include <limits>
 
 SceneTextures sceneTextures;
+SceneOptions sceneOptions;
+BannerText bannerText;
 
 namespace {
 
@@ -34,8 +37,44 @@ constexpr int labelWidth = 128;
 constexpr int labelHeight = 16;
 constexpr int labelSlots = 3;
 
+// The marks: in the middle of each block; in a slot of a label's height before each label, which moves
+// over by the slot, just before the banner's text and beside the arrow.
+constexpr int blockMarkInset = (blockSize - markBlockSide) / 2;
+constexpr int markSlot = 16;
+constexpr int textMarkInset = (markSlot - markTextSide) / 2;
+constexpr int bannerLeft = 192;
+constexpr int bannerBottom = 192;
+constexpr int arrowMarkOffset = 6;
+constexpr int arrowMarkBottom = 452;
+
 constexpr double blinkLeadMs = 1000.0;
 constexpr int blinkStepMs = 200;
+
+void drawMark(int player, MarkSize size, int x0, int y0) {
+    MarkRect rects[markRectCapacity];
+    const int count = markRects(player, size, rects);
+    for (int i = 0; i < count; ++i) {
+        const MarkRect& r = rects[i];
+        glBegin(GL_QUADS);
+        glVertex2i(x0 + r.x0, y0 + r.y1);
+        glVertex2i(x0 + r.x1, y0 + r.y1);
+        glVertex2i(x0 + r.x1, y0 + r.y0);
+        glVertex2i(x0 + r.x0, y0 + r.y0);
+        glEnd();
+    }
+}
+
+// A shade that stands out on the player's colour: white on the red and the dark blue, black on the green.
+void setMarkShade(int player) {
+    const float shade = player == 2 ? 0.0f : 1.0f;
+    glColor3f(shade, shade, shade);
+}
+
+// A text mark in the player's own colour, on the white around the board, in a slot whose corner this is.
+void drawTextMark(int player, int slotX, int slotY) {
+    setPlayerColor(player);
+    drawMark(player, MarkSize::Text, slotX + textMarkInset, slotY + textMarkInset);
+}
 
 void drawGridAndArrow() {
     glColor3f(0.0f, 0.0f, 0.0f);
@@ -78,14 +117,27 @@ void drawBlocks(float now) {
             glVertex2i(x0 + blockSize, y0);
             glVertex2i(x0, y0);
             glEnd();
+            if (sceneOptions.marks) {
+                setMarkShade(v);
+                drawMark(v, MarkSize::Block, x0 + blockMarkInset, y0 + blockMarkInset);
+            }
         }
     }
 }
 
+// With the marks, each label moves over by a slot for its mark, into the right end of the label's canvas
+// beside it, which the text never reaches.
 void drawLabels() {
+    const int shift = sceneOptions.marks ? markSlot : 0;
     for (int j = 0; j < match.playerCount && j < labelSlots; ++j) {
-        const float x0 = static_cast<float>(labelLeft + labelWidth * j);
+        const float x0 = static_cast<float>(labelLeft + labelWidth * j + shift);
         drawTexturedQuad(sceneTextures.labelTexture[j], x0, 0.0f, x0 + labelWidth, labelHeight);
+    }
+    if (!sceneOptions.marks) {
+        return;
+    }
+    for (int j = 0; j < match.playerCount && j < labelSlots; ++j) {
+        drawTextMark(j + 1, labelLeft + labelWidth * j, 0);
     }
 }
 
@@ -121,11 +173,18 @@ void drawFrame(float now) {
         break;
     }
     drawGridAndArrow();
+    if (sceneOptions.marks) {
+        drawTextMark(match.currentPlayer, arrowFirstX + cellSize * match.cursorColumn + arrowMarkOffset,
+                     arrowMarkBottom);
+    }
     drawBlocks(now);
     drawLabels();
     if (match.state == ScreenState::GameOver) {
         drawTexturedQuad(sceneTextures.gameOverTexture, 192.0f, 208.0f, 448.0f, 272.0f);
         drawTexturedQuad(sceneTextures.bannerTexture, 192.0f, 192.0f, 448.0f, 208.0f);
+        if (sceneOptions.marks) {
+            drawTextMark(bannerText.player, bannerLeft + bannerText.inkLeft - markSlot, bannerBottom);
+        }
     }
 }
 

@@ -25,5 +25,7 @@ bool setUpBeyondTitle();
 // a context that ends takes its textures with it.
 void releaseSceneTextures();
 void refreshScoreLabels();
+// Draws the three labels again for seats that changed hands between matches: a computer's seat reads "CPU".
+void relabelSeats();
 void showWinnerBanner(int winner);
 void reuploadCanvasTexture(const Canvas& canvas, std::uint32_t texture);

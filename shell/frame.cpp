@@ -1,4 +1,4 @@
-// The frame step with its clock and the viewport, which every shell shares.
+// The frame step with its clock, the options put to use and the viewport, which every shell shares.
 #include "shell/frame.h"
 
 #include "core/seats.h"
@@ -19,6 +19,11 @@ void startClock() {
 
 float frameTime() {
     return static_cast<float>(tickCount() - startTick);
+}
+
+void useGameOptions(const GameOptions& options) {
+    seatSettings = options.seats;
+    sceneOptions.marks = options.marks;
 }
 
 void runFrame() {

@@ -1,6 +1,8 @@
-// What every shell shares, the page's too: the frame step with its clock and the viewport, and the game
-// window's title.
+// What every shell shares, the page's too: the frame step with its clock, the game's options put to use, the
+// viewport, and the game window's title.
 #pragma once
+
+#include "shell/options.h"
 
 #include <cstdint>
 
@@ -13,6 +15,9 @@ void startClock();
 // Milliseconds since the clock started, counted unsigned so that a counter that wraps in between still gives
 // the time elapsed.
 float frameTime();
+
+// Who plays each seat from the next match on, and how the scene is drawn from the next frame on.
+void useGameOptions(const GameOptions& options);
 
 // One frame: the clock read once, then the match update and the drawing at that same time. The caller
 // presents it.

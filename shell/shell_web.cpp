@@ -1,11 +1,14 @@
-// The page's shell: the canvas's GL context, the keys from the canvas and the touch buttons, and the frames
-// on the browser's animation frame; index_web.html hosts and sizes the canvas. Where it differs from the
-// desktop shells: the canvas and its context live as long as the page, so the pass that a toggle starts
-// releases the textures itself and sets the game up again on the same context; and Escape on the title ends
-// the run, which the page reports.
+// The page's shell: the canvas's GL context, the keys from the canvas and the touch buttons, the players'
+// choice from the page, and the frames on the browser's animation frame; index_web.html hosts and sizes the
+// canvas. Where it differs from the desktop shells: the canvas and its context live as long as the page, so
+// the pass that a toggle starts releases the textures itself and sets the game up again on the same context;
+// Escape on the title ends the run, which the page reports; and the page's form may change the seats during
+// a run, which sit down once no match is on the board.
 #include "shell/frame.h"
 
 #include "core/match.h"
+#include "core/seats.h"
+#include "render/scene.h"
 #include "render/setup.h"
 #include "shell/keys.h"
 
@@ -27,6 +30,9 @@ struct Shell {
     KeyTable keys;
     bool toggleRequested;
     SetUpStage setUpStage;
+    // Seats chosen in the page's form, waiting for the match on the board to end.
+    SeatSettings chosenSeats;
+    bool seatsChosen;
 };
 
 Shell shell;
@@ -78,6 +84,41 @@ bool startPass() {
     return true;
 }
 
+bool matchOnBoard() {
+    return match.state == ScreenState::Playing || match.state == ScreenState::GameOver;
+}
+
+// The match on the board was begun with the seats it has; new ones sit down once it is over.
+void takeChosenSeats() {
+    if (!shell.seatsChosen || matchOnBoard()) {
+        return;
+    }
+    shell.seatsChosen = false;
+    seatSettings = shell.chosenSeats;
+    // Until then the labels are still to be drawn, with these seats.
+    if (shell.setUpStage == SetUpStage::Whole) {
+        relabelSeats();
+    }
+    EM_ASM({ Module.seatsTaken(); });
+}
+
+// The page's words, parsed as a command line's; what they refuse is said on the page, and every seat is a
+// person's then.
+void chooseOptions(int count, const char* const* words) {
+    ParsedOptions parsed = parseOptions(count, words);
+    if (parsed.request == OptionsRequest::Refused) {
+        EM_ASM({ Module.optionsRefused(UTF8ToString($0)); }, parsed.error);
+    }
+    if (parsed.request != OptionsRequest::Play) {
+        parsed.options = GameOptions{};
+    }
+    useGameOptions(parsed.options);
+    const SeatSettings& seats = parsed.options.seats;
+    const int mask = (seats.computer[0] ? 1 : 0) | (seats.computer[1] ? 2 : 0) | (seats.computer[2] ? 4 : 0);
+    EM_ASM({ Module.optionsTaken($0, $1, $2, $3, $4); }, mask, static_cast<int>(seats.level[0]),
+           static_cast<int>(seats.level[1]), static_cast<int>(seats.level[2]), parsed.options.marks ? 1 : 0);
+}
+
 void endRun() {
     emscripten_cancel_main_loop();
     emscripten_force_exit(0);
@@ -100,6 +141,7 @@ void animationFrame() {
         }
         shell.setUpStage = SetUpStage::Whole;
     }
+    takeChosenSeats();
     runFrame();
     if (shell.setUpStage == SetUpStage::TitleScreen) {
         shell.setUpStage = SetUpStage::TitleShown;
@@ -131,6 +173,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenCanvasResized() {
     followCanvasSize();
 }
 
+// Called by the page's form: the seats that the computer plays (bit j for player j + 1) at their levels, from
+// the next match on. 1 when no match is on the board, so that they sit down at the next frame; 0 when they
+// wait for the match to end.
+extern "C" EMSCRIPTEN_KEEPALIVE int plovenChooseSeats(int computerMask, int level1, int level2, int level3) {
+    const int levels[] = {level1, level2, level3};
+    SeatSettings seats{};
+    for (int j = 0; j < 3; ++j) {
+        seats.computer[j] = (computerMask & (1 << j)) != 0;
+        const bool known = levels[j] >= static_cast<int>(ComputerLevel::Easy) &&
+                           levels[j] <= static_cast<int>(ComputerLevel::Hard);
+        seats.level[j] = known ? static_cast<ComputerLevel>(levels[j]) : ComputerLevel::Normal;
+    }
+    shell.chosenSeats = seats;
+    shell.seatsChosen = true;
+    return matchOnBoard() ? 0 : 1;
+}
+
+// Called by the page's form: the marks are drawn from the next frame on.
+extern "C" EMSCRIPTEN_KEEPALIVE void plovenShowMarks(int shown) {
+    sceneOptions.marks = shown != 0;
+}
+
 // Called by the page's touch buttons: a press or a release of a key in the table that the keyboard fills.
 extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
     if (code > 0) {
@@ -138,8 +202,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
     }
 }
 
-int main() {
+int main(int argc, char** argv) {
     startClock();
+    chooseOptions(argc - 1, argv + 1);
     emscripten_set_window_title(gameWindowTitle);
     if (!createContext()) {
         showError("Error Creating OpenGL Window");
