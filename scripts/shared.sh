@@ -66,6 +66,11 @@ testPackages=(
   desktop-file-utils appstream man-db file lintian debootstrap icoutils
   g++-mingw-w64-x86-64 nsis wine wine64 fonts-wine
 )
+# What building the page needs: emscripten with node, the font cutter and the face it cuts, and dpkg-source
+# for the source packages that scripts/web-libs builds.
+webPackages=(cmake make dpkg-dev emscripten nodejs python3-fonttools fonts-liberation)
+# What the page's tests need besides: the browser that puppeteer-core drives, and npm, which installs it.
+webTestPackages=(chromium npm)
 
 # What the packages named bring with all they depend on, from apt's lists as they stand: "N in all with what
 # they need, about X MB to download and Y MB on disk". Fails when the lists do not know them all.
