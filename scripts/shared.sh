@@ -19,6 +19,15 @@ buildPreset() {
   cmake --build --preset "$1" -j "$(nproc)"
 }
 
+# Runs the README's recipe NAME (tests/support/readme_recipe.sh) from the top of the tree, as a reader copies
+# it into a shell, each command shown as it runs.
+runRecipe() {
+  local recipe
+  recipe=$(tests/support/readme_recipe.sh "$1") || return 1
+  echo "The README's recipe \"$1\":"
+  bash -euxo pipefail -c "$recipe"
+}
+
 # The page's end-to-end tests in headless Chromium, each a node script over build-web/ (with keys, on touch
 # screens, installed and uploaded). webPageTest NAME [COMMAND...] runs one, under COMMAND (env, taskset) when
 # one is given.
