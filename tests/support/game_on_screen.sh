@@ -1,5 +1,6 @@
-# Sourced by the Windows package tests: a game they started in the background (a child of the sourcing
-# shell, so that its status can be had), followed on the X display $DISPLAY as a player sees it.
+# Sourced by the package tests: a game they started in the background (a child of the sourcing shell, so that
+# its status can be had), followed on the X display $DISPLAY as a player sees it.
+#   gameRunning PID                     succeeds while the game is running
 #   awaitTitle PID SECONDS SHOT         succeeds once the game shows its title card, fails when it ends or
 #                                       does not within SECONDS; the last screen stays in SHOT
 #   escapeEndsWithOne WHAT PID SECONDS TAP_KEY
@@ -8,10 +9,16 @@
 #                                       WHAT for each fault and fails on any.
 gameOnScreen=$(dirname "${BASH_SOURCE[0]}")
 
+# Asked of ps, not kill -0: a game started through sudo is root's, which kill -0 may not signal.
+gameRunning() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ "$state" != Z* ]]
+}
+
 awaitTitle() {
   local pid=$1 seconds=$2 shot=$3
   for _ in $(seq $((seconds * 2))); do
-    kill -0 "$pid" 2>/dev/null || return 1
+    gameRunning "$pid" || return 1
     "$gameOnScreen/title_shown.sh" "$DISPLAY" "$shot" && return 0
     sleep 0.5
   done
@@ -25,10 +32,10 @@ escapeEndsWithOne() {
     return 1
   fi
   for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || break
+    gameRunning "$pid" || break
     sleep 0.1
   done
-  if kill -0 "$pid" 2>/dev/null; then
+  if gameRunning "$pid"; then
     echo "FAIL: $what does not end on Escape"
     return 1
   fi
