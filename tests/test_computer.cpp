@@ -240,9 +240,10 @@ Strength playMatches(ComputerLevel tested, ComputerLevel others, int matches, in
     return strength;
 }
 
-// Under the sanitizers a choice takes some thirty times as long: fewer matches, the same measure.
+// Under the sanitizers a choice takes some twelve times as long: a quarter of the matches, the same
+// measure.
 #ifdef PLOVEN_SANITIZE
-constexpr int matchShare = 8;
+constexpr int matchShare = 4;
 #else
 constexpr int matchShare = 1;
 #endif
