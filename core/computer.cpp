@@ -158,10 +158,12 @@ constexpr int unit = 4;
 // A match won outweighs any difference in points.
 constexpr int winWorth = 1000000;
 constexpr int unreachable = 2000000000;
-// The player to drop takes its best group at once; the other two may be blocked before their turn comes.
-constexpr int waitingThreatShare = 4;
+// A group one drop away, in quarters of its points: the player to drop may still lose it to a cascade or
+// a better drop, and the other two may be blocked before their turn comes. Points in hand count more.
+constexpr int moverThreatShare = 3;
+constexpr int waitingThreatShare = 1;
 // A run of three beside a landing cell, one drop from a group.
-constexpr int runOfThreeWorth = unit;
+constexpr int runOfThreeWorth = 2;
 // The plies always searched: the drop and both replies.
 constexpr int fullReplies = 3;
 constexpr int deepestSearch = 8;
@@ -182,8 +184,8 @@ struct Search {
     long workLimit;
 };
 
-// The searcher's standing at the end of a line: its points with what it can score with its next drop and
-// the runs of three it is building, less the better of the other two players' standings.
+// The searcher's standing at the end of a line: its points, with the best group it can complete with one
+// drop and the runs of three it is building, less the better of the other two players' standings.
 int standing(Search& search, const Position& position) {
     int worth[playersInMatch];
     for (int i = 0; i < playersInMatch; ++i) {
@@ -192,6 +194,7 @@ int standing(Search& search, const Position& position) {
     if (position.ended) {
         worth[chooseWinner(position.scores, playersInMatch)] += winWorth;
     } else {
+        int threat[playersInMatch] = {};
         Position copy = position;
         Board& board = copy.board;
         for (int column = 0; column < boardColumns; ++column) {
@@ -208,13 +211,15 @@ int standing(Search& search, const Position& position) {
                 }
                 const int size = groupWith(board, row, column, player);
                 ++search.work;
-                if (size > 3) {
-                    const int points = groupScore(size) * unit;
-                    worth[player - 1] += player == position.player ? points : points / waitingThreatShare;
+                if (size > 3 && groupScore(size) > threat[player - 1]) {
+                    threat[player - 1] = groupScore(size);
                 } else if (size == 3) {
                     worth[player - 1] += runOfThreeWorth;
                 }
             }
+        }
+        for (int i = 0; i < playersInMatch; ++i) {
+            worth[i] += threat[i] * (i == position.player - 1 ? moverThreatShare : waitingThreatShare);
         }
     }
     const int searcher = search.searcher;

@@ -2,8 +2,6 @@
 // holds for it as it does for a person.
 #include "seats.h"
 
-#include "match.h"
-
 #include <bit>
 
 SeatSettings seatSettings;
@@ -124,4 +122,8 @@ void updateSeatedFrame(float now) {
     if (!wasPlaying && match.state == ScreenState::Playing) {
         hand.random = std::bit_cast<std::uint32_t>(now);
     }
+}
+
+const KeyTable& seatedKeyTable() {
+    return seatedKeys;
 }

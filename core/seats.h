@@ -3,6 +3,7 @@
 #pragma once
 
 #include "computer.h"
+#include "match.h"
 
 #include <cstdint>
 
@@ -24,3 +25,7 @@ bool isComputerSeat(int player);
 // a second, and drops. Its ties are drawn from the time of the frame that started the match, so a match
 // replays from its times and keys.
 void updateSeatedFrame(float now);
+
+// The table the match read in the last update that had a computer seat: the person's keys, with the
+// computer's in place of Left, Right and Space.
+const KeyTable& seatedKeyTable();
