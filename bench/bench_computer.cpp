@@ -10,20 +10,24 @@
 
 namespace {
 
-// Every position met before a drop in matches between an easy and two normal seats, from the empty board
-// to the full top row.
+// Every position met before a drop: in matches of three normal seats, which fill the board to the end,
+// and in the first 300 drops of matches between an easy, a normal and a hard seat, which keep it low.
 const std::vector<Position>& matchPositions() {
     static std::vector<Position> positions;
     if (!positions.empty()) {
         return positions;
     }
-    constexpr int matches = 24;
-    const ComputerLevel seats[3] = {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Normal};
+    constexpr int matchesOfEachKind = 6;
+    constexpr int mixedDrops = 300;
+    const ComputerLevel normals[3] = {ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal};
+    const ComputerLevel mixed[3] = {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard};
     std::uint64_t random = 7;
-    for (int m = 0; m < matches; ++m) {
+    for (int m = 0; m < 2 * matchesOfEachKind; ++m) {
+        const bool toTheEnd = m < matchesOfEachKind;
+        const ComputerLevel* seats = toTheEnd ? normals : mixed;
         Position position{};
         position.player = 1;
-        while (!position.ended) {
+        for (int drop = 0; !position.ended && (toTheEnd || drop < mixedDrops); ++drop) {
             positions.push_back(position);
             const int seat = (position.player - 1 + m) % 3;
             playDrop(position, chooseColumn(position, seats[seat], random));
@@ -49,14 +53,14 @@ void BM_chooseColumn(benchmark::State& state, ComputerLevel level) {
         times.push_back(seconds);
     }
     std::sort(times.begin(), times.end());
-    const auto quantileMs = [&times](double q) {
-        return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))] * 1000.0;
+    const auto quantileUs = [&times](double q) {
+        return times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))] * 1e6;
     };
     state.counters["positions"] = static_cast<double>(positions.size());
-    state.counters["p50_ms"] = quantileMs(0.5);
-    state.counters["p90_ms"] = quantileMs(0.9);
-    state.counters["p99_ms"] = quantileMs(0.99);
-    state.counters["max_ms"] = quantileMs(1.0);
+    state.counters["p50_us"] = quantileUs(0.5);
+    state.counters["p90_us"] = quantileUs(0.9);
+    state.counters["p99_us"] = quantileUs(0.99);
+    state.counters["max_us"] = quantileUs(1.0);
 }
 
 // One pass over every position, each timed alone.

@@ -43,7 +43,7 @@ struct Ties {
 
 // A drop as playDrop plays it, adding to `work` each group it measures, every cascade scan counted as all of
 // the board's cells.
-bool settleDrop(Position& position, int column, long& work) {
+bool settleDrop(Position& position, int column, std::int64_t& work) {
     const int row = findLandingRow(position.board, column);
     if (row == -1) {
         return false;
@@ -158,8 +158,8 @@ constexpr int unit = 4;
 // A match won outweighs any difference in points.
 constexpr int winWorth = 1000000;
 constexpr int unreachable = 2000000000;
-// A group one drop away, in quarters of its points: the player to drop may still lose it to a cascade or
-// a better drop, and the other two may be blocked before their turn comes. Points in hand count more.
+// A group one drop away, in quarters of its points: less sure for the player to drop than points in hand,
+// and for the other two less again, since they may be blocked before their turn comes.
 constexpr int moverThreatShare = 3;
 constexpr int waitingThreatShare = 1;
 // A run of three beside a landing cell, one drop from a group.
@@ -170,9 +170,9 @@ constexpr int deepestSearch = 8;
 // Deeper while the next depth stays within this many leaves at the position's number of open columns, as
 // the board fills, and within this much more work: counted in groups measured, not timed, so that a choice
 // is the same on every machine. Past it the depth before stands.
-constexpr long leafBudget = 1000;
-constexpr long deeperWork = 10000;
-constexpr long unlimitedWork = 1L << 40;
+constexpr int leafBudget = 1000;
+constexpr std::int64_t deeperWork = 10000;
+constexpr std::int64_t unlimitedWork = std::int64_t{1} << 40;
 // Middle columns first: their drops touch the most blocks, and the cut-offs come sooner.
 constexpr int searchOrder[boardColumns] = {4, 5, 3, 6, 2, 7, 1, 8, 0, 9};
 
@@ -180,8 +180,8 @@ struct Search {
     int searcher;
     // Per remaining depth, the reply that last cut a line short: tried first in the lines beside it.
     int killers[deepestSearch + 1];
-    long work;
-    long workLimit;
+    std::int64_t work;
+    std::int64_t workLimit;
 };
 
 // The searcher's standing at the end of a line: its points, with the best group it can complete with one
@@ -288,7 +288,7 @@ int chooseHard(const Position& position, std::uint64_t& random) {
     }
     search.work = 0;
     search.workLimit = unlimitedWork;
-    long open = 0;
+    int open = 0;
     int order[boardColumns];
     int values[boardColumns] = {};
     for (int i = 0; i < boardColumns; ++i) {
@@ -298,14 +298,16 @@ int chooseHard(const Position& position, std::uint64_t& random) {
     // The drop and one reply first, whose order lets the full search cut lines short sooner.
     Ties ties;
     searchDrops(search, position, fullReplies - 1, order, values, ties);
-    long leaves = open * open * open;
+    int leaves = open * open * open;
     for (int depth = fullReplies; depth <= deepestSearch; ++depth) {
         if (depth > fullReplies) {
             leaves *= open;
             if (leaves > leafBudget) {
                 break;
             }
-            search.workLimit = search.work + deeperWork;
+            if (depth == fullReplies + 1) {
+                search.workLimit = search.work + deeperWork;
+            }
         }
         // The best drops of the last depth first.
         for (int i = 1; i < boardColumns; ++i) {
@@ -327,7 +329,7 @@ int chooseHard(const Position& position, std::uint64_t& random) {
 } // namespace
 
 bool playDrop(Position& position, int column) {
-    long work = 0;
+    std::int64_t work = 0;
     return settleDrop(position, column, work);
 }
 
