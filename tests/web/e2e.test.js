@@ -118,7 +118,7 @@ describe("the page in headless Chromium", () => {
     await tapKey(page, "Escape");
     await awaitText(page, "#message", "The game has ended.");
     assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), "the page offers to start again");
-    assert.deepEqual(await storageUsed(page), {local: [], session: 0, cookies: "", databases: 0});
+    assert.deepEqual(await storageUsed(page), {local: 0, session: 0, cookies: "", databases: 0});
     const licence = await page.evaluate(async () => {
       const response = await fetch(document.querySelector("a[href='font-licence.txt']").href);
       return [response.status, await response.text()];

@@ -10,7 +10,7 @@ const path = require("path");
 const {describe, it} = require("node:test");
 const {launch, openPage, tapKey} = require("./browser.js");
 const {readZip} = require("./zip.js");
-const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, storageUsed} =
+const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, storageUsed, localKeys} =
   require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
@@ -106,7 +106,7 @@ describe("the page installed and uploaded", () => {
       const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
       const kept = pageFiles.filter((name) => name !== "service-worker.js");
       assert.deepEqual(await cachesOf(page), {[`ploven-${version} ${scope}`]: kept});
-      assert.deepEqual(await storageUsed(page), {local: [], session: 0, cookies: "", databases: 0},
+      assert.deepEqual(await storageUsed(page), {local: 0, session: 0, cookies: "", databases: 0},
                        "nothing kept before a choice");
       await page.click("::-p-aria(Player 3: the computer, hard)");
 
@@ -119,7 +119,8 @@ describe("the page installed and uploaded", () => {
       await playToTheBoard(page);
       assert.ok(responses.length >= 3 && responses.every(([, fromWorker]) => fromWorker), "every file from the worker");
       assert.equal(await page.evaluate(() => document.getElementById("players").elements.seat3.value), "hard");
-      assert.deepEqual(await storageUsed(page), {local: ["ploven-options"], session: 0, cookies: "", databases: 0});
+      assert.deepEqual(await storageUsed(page), {local: 1, session: 0, cookies: "", databases: 0});
+      assert.deepEqual(await localKeys(page), ["ploven-options"], "the one key of the players' choice");
       assert.deepEqual(problems, []);
       assert.equal(await page.evaluate(() => fetch("not-kept.txt").then(() => "fetched", () => "offline")), "offline");
     });

@@ -319,10 +319,12 @@ async function dropAndFollowTurns(page, press, turns) {
                      `one more block for each of players ${turns.slice(0, -1)}`);
 }
 
-// What the page keeps in the user's storage: the names under which it keeps anything locally, and the rest.
+// The names under which the page keeps anything in its local storage.
+const localKeys = (page) => page.evaluate(() => Object.keys(localStorage).sort());
+
 async function storageUsed(page) {
   return page.evaluate(async () => ({
-    local: Object.keys(localStorage).sort(),
+    local: localStorage.length,
     session: sessionStorage.length,
     cookies: document.cookie,
     databases: indexedDB.databases ? (await indexedDB.databases()).length : 0,
@@ -400,6 +402,6 @@ async function playScriptedMatch(page, press) {
 
 module.exports = {
   screenTimeoutMs, rect, titleCard, instructionsCard, scoreLabel, titleShown, instructionsShown, emptyBoardShown,
-  cellHolds, arrowAt, regionHas, awaitScreen, awaitText, storageUsed, playScriptedMatch, blocksOnBoard,
+  cellHolds, arrowAt, regionHas, awaitScreen, awaitText, storageUsed, localKeys, playScriptedMatch, blocksOnBoard,
   dropAndFollowTurns, blockMarked, dropOneBlockEach, assertMarkedAndPlain,
 };
