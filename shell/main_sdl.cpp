@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     const ParsedOptions parsed = parseOptions(argc - 1, argv + 1);
     switch (parsed.request) {
     case OptionsRequest::Help:
-        std::fputs(optionsHelp, stdout);
+        std::fputs(optionsHelp(HelpLayout::Terminal), stdout);
         return 0;
     case OptionsRequest::Refused:
         std::fprintf(stderr, "ploven: %s\n%s\n", parsed.error, optionsHint);

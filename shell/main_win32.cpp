@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     switch (parsed.request) {
     case OptionsRequest::Help:
-        MessageBoxA(nullptr, optionsHelp, helpCaption, MB_ICONINFORMATION);
+        MessageBoxA(nullptr, optionsHelp(HelpLayout::Box), helpCaption, MB_ICONINFORMATION);
         return 0;
     case OptionsRequest::Refused: {
         char text[optionsErrorCapacity + 64];

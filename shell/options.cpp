@@ -4,27 +4,80 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-// Lines short enough for a terminal of 80 columns.
-const char* const optionsHelp =
-    "Usage: ploven [--computer SEATS [--level LEVELS]] [--marks]\n"
-    "Drop blocks, join four or more and score: a game for three players at one\n"
-    "keyboard, where the computer can play any of the seats.\n"
-    "\n"
-    "  --computer SEATS  the computer plays these seats: player numbers 1 to 3,\n"
-    "                    separated by commas, such as 2,3\n"
-    "  --level LEVELS    how well it plays: easy, normal (the default) or hard;\n"
-    "                    one level for every computer seat, or one for each seat\n"
-    "                    in the order of SEATS, such as hard,easy\n"
-    "  --marks           a mark on each player's blocks beside the colour: a dot\n"
-    "                    for player 1, a cross for player 2, a ring for player 3\n"
-    "  --help            this text\n"
-    "\n"
-    "One player against two hard computers: ploven --computer 2,3 --level hard\n";
+#include <string>
 
 const char* const optionsHint = "Try 'ploven --help' for the options.";
 
 namespace {
+
+struct OptionHelp {
+    const char* usage;
+    const char* text;
+};
+
+constexpr const char* helpUsage = "Usage: ploven [--computer SEATS [--level LEVELS]] [--marks]";
+constexpr const char* helpSummary =
+    "Drop blocks, join four or more and score: a game for three players at one "
+    "keyboard, where the computer can play any of the seats.";
+constexpr OptionHelp optionHelps[] = {
+    {"--computer SEATS",
+     "the computer plays these seats: player numbers 1 to 3, separated by commas, such as 2,3"},
+    {"--level LEVELS", "how well it plays: easy, normal (the default) or hard; one level for every computer "
+                       "seat, or one for each seat in the order of SEATS, such as hard,easy"},
+    {"--marks",
+     "a mark on each player's blocks beside the colour: a dot for player 1, a cross for player 2, a "
+     "ring for player 3"},
+    {"--help", "this text"},
+};
+constexpr const char* helpExample = "One player against two hard computers:";
+constexpr const char* helpExampleCommand = "ploven --computer 2,3 --level hard";
+
+// A terminal's lines: within this many columns, each option's text in a column of its own.
+constexpr std::size_t terminalWidth = 79;
+constexpr std::size_t textColumn = 20;
+
+// The words of `text` after `line`, which they continue, in lines of at most terminalWidth columns; each
+// line after the first begins with `indent` spaces.
+void appendWrapped(std::string& help, std::string line, const char* text, std::size_t indent) {
+    const char* word = text;
+    while (*word != '\0') {
+        const char* end = std::strchr(word, ' ');
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - word) : std::strlen(word);
+        const bool lineHasWords = line.find_first_not_of(' ') != std::string::npos && line.size() > indent;
+        if (lineHasWords && line.size() + 1 + length > terminalWidth) {
+            help += line + "\n";
+            line.assign(indent, ' ');
+        } else if (lineHasWords) {
+            line += ' ';
+        }
+        line.append(word, length);
+        word = end != nullptr ? end + 1 : word + length;
+    }
+    help += line + "\n";
+}
+
+std::string helpFor(HelpLayout layout) {
+    std::string help;
+    if (layout == HelpLayout::Terminal) {
+        appendWrapped(help, "", helpUsage, 0);
+        appendWrapped(help, "", helpSummary, 0);
+        help += "\n";
+        for (const OptionHelp& option : optionHelps) {
+            std::string line = "  " + std::string(option.usage);
+            line.resize(textColumn, ' ');
+            appendWrapped(help, line, option.text, textColumn);
+        }
+        help += "\n";
+        appendWrapped(help, "", helpExample, 0);
+        return help + "  " + helpExampleCommand + "\n";
+    }
+    // A box wraps its lines itself, in a font of its own: one paragraph an option.
+    help = std::string(helpUsage) + "\n\n" + helpSummary + "\n\n";
+    for (const OptionHelp& option : optionHelps) {
+        help += std::string(option.usage) + ": " + option.text + "\n";
+    }
+    return help + "\n" + helpExample + "\n" + helpExampleCommand;
+}
 
 constexpr int seatCount = 3;
 // Enough of an argument to recognise it in a message.
@@ -247,4 +300,10 @@ ParsedOptions parseOptions(int count, const char* const* arguments) {
     }
     settle(parse);
     return parse.parsed;
+}
+
+const char* optionsHelp(HelpLayout layout) {
+    static const std::string terminal = helpFor(HelpLayout::Terminal);
+    static const std::string box = helpFor(HelpLayout::Box);
+    return layout == HelpLayout::Terminal ? terminal.c_str() : box.c_str();
 }

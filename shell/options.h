@@ -31,7 +31,9 @@ constexpr int refusedOptionsStatus = 2;
 // an option; then when the options conflict. --help ends the arguments, once those before it are sound.
 ParsedOptions parseOptions(int count, const char* const* arguments);
 
-// What --help shows: the usage and every option.
-extern const char* const optionsHelp;
+// What --help shows, the usage and every option: for a terminal, in lines within 80 columns; or for a box,
+// which wraps its lines itself.
+enum class HelpLayout { Terminal, Box };
+const char* optionsHelp(HelpLayout layout);
 // Said after a refusal.
 extern const char* const optionsHint;

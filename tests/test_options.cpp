@@ -137,9 +137,19 @@ TEST(Options, AnOverlongArgumentIsQuotedInPart) {
     }
 }
 
+// Both layouts name every option and level; a terminal's lines keep within 80 columns.
 TEST(Options, TheHelpNamesEveryOptionAndLevel) {
-    for (const char* word : {"--computer", "--level", "--marks", "--help", "easy", "normal", "hard"}) {
-        EXPECT_NE(std::string(optionsHelp).find(word), std::string::npos) << word;
+    for (HelpLayout layout : {HelpLayout::Terminal, HelpLayout::Box}) {
+        const std::string help = optionsHelp(layout);
+        for (const char* word : {"--computer", "--level", "--marks", "--help", "easy", "normal", "hard"}) {
+            EXPECT_NE(help.find(word), std::string::npos) << word;
+        }
+    }
+    std::size_t start = 0;
+    const std::string terminal = optionsHelp(HelpLayout::Terminal);
+    for (std::size_t end = terminal.find('\n'); end != std::string::npos; end = terminal.find('\n', start)) {
+        EXPECT_LT(end - start, 80u) << terminal.substr(start, end - start);
+        start = end + 1;
     }
 }
 
