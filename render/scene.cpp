@@ -53,15 +53,19 @@ constexpr int blinkStepMs = 200;
 void drawMark(int player, MarkSize size, int x0, int y0) {
     MarkRect rects[markRectCapacity];
     const int count = markRects(player, size, rects);
+    if (count == 0) {
+        return;
+    }
+    // One primitive for all of a mark's rectangles.
+    glBegin(GL_QUADS);
     for (int i = 0; i < count; ++i) {
         const MarkRect& r = rects[i];
-        glBegin(GL_QUADS);
         glVertex2i(x0 + r.x0, y0 + r.y1);
         glVertex2i(x0 + r.x1, y0 + r.y1);
         glVertex2i(x0 + r.x1, y0 + r.y0);
         glVertex2i(x0 + r.x0, y0 + r.y0);
-        glEnd();
     }
+    glEnd();
 }
 
 // A shade that stands out on the player's colour: white on the red and the dark blue, black on the green.
