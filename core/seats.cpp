@@ -2,7 +2,7 @@
 // holds for it as it does for a person.
 #include "seats.h"
 
-#include <bit>
+#include <cstring>
 
 SeatSettings seatSettings;
 
@@ -120,7 +120,10 @@ void updateSeatedFrame(float now) {
     updateFrame(now);
     match.keys = personKeys;
     if (!wasPlaying && match.state == ScreenState::Playing) {
-        hand.random = std::bit_cast<std::uint32_t>(now);
+        // The time's bits, by memcpy: the page's C++ library has no std::bit_cast.
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &now, sizeof bits);
+        hand.random = bits;
     }
 }
 
