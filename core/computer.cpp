@@ -41,8 +41,8 @@ struct Ties {
     }
 };
 
-// A drop as playDrop plays it, adding to `work` each group it measures, every cascade scan counted as all of
-// the board's cells.
+// A drop as playDrop plays it, adding to `work` each group it measures, a cascade scan counted as the most
+// it can measure, one group a cell.
 bool settleDrop(Position& position, int column, std::int64_t& work) {
     const int row = findLandingRow(position.board, column);
     if (row == -1) {

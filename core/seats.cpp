@@ -82,9 +82,7 @@ void moveHand(float now) {
 }
 
 void composeKeys(const KeyTable& personKeys) {
-    for (int key = 0; key < 256; ++key) {
-        seatedKeys[key] = personKeys[key];
-    }
+    std::memcpy(seatedKeys, personKeys, sizeof seatedKeys);
     const bool computersTurn = match.state == ScreenState::Playing && isComputerSeat(match.currentPlayer);
     // The release of Space that starts a match runs its first play step in the same frame.
     const bool computerOpens = match.state == ScreenState::Instructions && isComputerSeat(1);

@@ -293,18 +293,11 @@ std::vector<int> firstDrops(FrameDriver& d, float startAt, int count) {
     int blocks = 0;
     for (int frame = 0; frame < 100000 && static_cast<int>(drops.size()) < count; ++frame) {
         d.advance(frameMs);
-        int now = 0;
-        int column = -1;
-        for (int r = 0; r < boardRows; ++r) {
-            for (int c = 0; c < boardColumns; ++c) {
-                now += match.board[r][c] != 0;
-            }
+        const int before = blocks;
+        blocks = seen().blocks;
+        if (blocks > before) {
+            drops.push_back(match.cursorColumn);
         }
-        if (now > blocks) {
-            column = match.cursorColumn;
-            drops.push_back(column);
-        }
-        blocks = now;
     }
     return drops;
 }
