@@ -1,7 +1,7 @@
 // The frame step with its clock and the viewport, which every shell shares.
 #include "shell/frame.h"
 
-#include "core/match.h"
+#include "core/seats.h"
 #include "render/draw_list.h"
 #include "render/scene.h"
 
@@ -25,7 +25,7 @@ float frameTime() {
 void runFrame() {
     const float now = frameTime();
     updating = true;
-    updateFrame(now);
+    updateSeatedFrame(now);
     updating = false;
     drawFrame(now);
 }
