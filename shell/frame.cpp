@@ -2,7 +2,7 @@
 #include "shell/frame.h"
 
 #include "core/seats.h"
-#include "render/gl.h"
+#include "render/draw_list.h"
 #include "render/scene.h"
 
 namespace {
@@ -10,6 +10,7 @@ namespace {
 // The tick count that frame times count from.
 std::uint32_t startTick;
 bool updating;
+DrawList viewportList;
 
 } // namespace
 
@@ -39,10 +40,7 @@ bool frameUpdating() {
 }
 
 void reshapeViewport(std::int32_t width, std::int32_t height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    loadScreenProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    clearDrawList(viewportList);
+    addViewport(viewportList, width, height);
+    playDrawList(viewportList);
 }
