@@ -46,7 +46,14 @@ void moveHand(float now) {
         return;
     }
     const int player = match.currentPlayer;
-    if (match.clearing || !isComputerSeat(player)) {
+    // The turn is a person's: the computer's key goes up with it, or the latch of its drop would hold back
+    // the person's first press.
+    if (!isComputerSeat(player)) {
+        hand.heldKey = 0;
+        hand.planned = false;
+        return;
+    }
+    if (match.clearing) {
         hand.planned = false;
         return;
     }

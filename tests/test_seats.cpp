@@ -260,6 +260,22 @@ TEST_F(SeatsTest, AKeyHeldIntoAComputersTurnIsUnseenUntilLetGo) {
     d.lift(keyRight);
 }
 
+TEST_F(SeatsTest, APersonsPressRightAfterTheComputersDropActs) {
+    seat(1, ComputerLevel::Normal);
+    d.startPlaying();
+    for (int frame = 0; frame < 5000 && (match.currentPlayer == 1 || match.clearing); ++frame) {
+        d.advance(frameMs);
+    }
+    ASSERT_EQ(match.currentPlayer, 2) << "the computer never dropped";
+    // A frame with every key up, as after any drop, then a press while the computer's tap of Space would
+    // still be down.
+    d.advance(frameMs);
+    const int column = match.cursorColumn;
+    const int landing = findLandingRow(match.board, column);
+    d.tap(keySpace);
+    EXPECT_EQ(match.board[landing][column], 2) << "the person's Space was held back by the computer's";
+}
+
 TEST_F(SeatsTest, EscapeEndsTheMatchOnAComputersTurnAndTheComputerLetsGo) {
     seat(1, ComputerLevel::Easy);
     seat(2, ComputerLevel::Normal);
