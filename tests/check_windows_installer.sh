@@ -23,8 +23,9 @@ endTimeout=10
 
 work=$(mktemp -d)
 game=
+gameStart=
 cleanUp() {
-  [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
+  ! stillStarted "$game" "$gameStart" || kill -KILL "$game" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanUp EXIT
@@ -104,15 +105,14 @@ diff -u --label expected --label "$uninstallKey" "$work/key-expected" "$work/key
 # The program the entry names, started in its working folder; the title card shows.
 (cd "$folderHere" && exec wine "$folder\\ploven.exe") >"$work/game.log" 2>&1 &
 game=$!
-if ! awaitTitle "$game" "$titleTimeout" "$work/screen.png"; then
+gameStart=$(startOf "$game")
+if ! awaitTitle "$game" "$gameStart" "$titleTimeout" "$work/screen.png"; then
   cat "$work/game.log"
   echo "FAIL: the installed program did not show its title card"
   exit 1
 fi
 # Escape released on the title ends it with status 1.
-escapeEndsWithOne "the installed program" "$game" "$endTimeout" "$tapKey" || status=1
-# Gone, it is reaped; still there, the clean-up ends it.
-kill -0 "$game" 2>/dev/null || game=
+escapeEndsWithOne "the installed program" "$game" "$gameStart" "$endTimeout" "$tapKey" || status=1
 
 # The uninstaller runs on from a copy of itself in the temporary folder: its end is the prefix's end.
 wine "$folderHere/uninstall.exe" /S || fail "the silent uninstall ended with status $?"
