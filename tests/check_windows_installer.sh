@@ -12,29 +12,10 @@ version=$2
 icon=$3
 readShortcut=$4
 tapKey=$5
-here=$(dirname "$0")
-. "$here/support/windows_resources.sh"
-. "$here/support/game_on_screen.sh"
+. "$(dirname "$0")/support/package_check.sh"
 # Wine would copy the Start menu entry into the desktop's own menus, outside the prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 uninstallKey='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ploven'
-titleTimeout=30
-endTimeout=10
-
-work=$(mktemp -d)
-game=
-gameStart=
-cleanUp() {
-  ! stillStarted "$game" "$gameStart" || kill -KILL "$game" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanUp EXIT
-
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
 
 [ -f "$setup" ] || { echo "FAIL: no installer at $setup"; exit 1; }
 lacks=$(versionLacks "$setup" "$version" | paste -sd, -)

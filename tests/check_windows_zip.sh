@@ -9,26 +9,7 @@ build=$1
 version=$2
 icon=$3
 tapKey=$4
-here=$(dirname "$0")
-. "$here/support/windows_resources.sh"
-. "$here/support/game_on_screen.sh"
-titleTimeout=30
-exitTimeout=15
-
-work=$(mktemp -d)
-game=
-gameStart=
-cleanUp() {
-  ! stillStarted "$game" "$gameStart" || kill -KILL "$game" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanUp EXIT
-
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+. "$(dirname "$0")/support/package_check.sh"
 
 (cd "$build" && cpack -G ZIP -B "$work/zip" >/dev/null)
 zip=$work/zip/ploven-$version-windows.zip
@@ -66,5 +47,5 @@ if ! awaitTitle "$game" "$gameStart" "$titleTimeout" "$work/screen.png"; then
   exit 1
 fi
 # Escape released on the title ends it with status 1.
-escapeEndsWithOne "the zip's program" "$game" "$gameStart" "$exitTimeout" "$tapKey" || status=1
+escapeEndsWithOne "the zip's program" "$game" "$gameStart" "$endTimeout" "$tapKey" || status=1
 exit $status

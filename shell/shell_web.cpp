@@ -1,35 +1,23 @@
-// The process entry point in the browser: the canvas and its GL context, the keys read from the canvas and
-// from the page's touch buttons, and the frames on the browser's animation frame; the page (index_web.html)
-// starts it, hosts the canvas and sizes it.
-// Where it differs from the desktop shells: the game always starts in the page, windowed, with no
-// mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
-// screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
-// whose GL context lives as long as the page, so the pass releases the textures that the context's end
-// takes elsewhere. A pass sets up the title screen alone before its first frame and the rest of the game
-// before its second frame's update, so that the first frame waits for the title card only. The drawing buffer
-// is the canvas's size on the page, which the page sets; the viewport follows it as it follows a window's
-// client area. Frames come at the display's rate, not unpaced, and stop while the page is hidden. The frame
-// step and its clock are the desktop's. Escape on the title ends the run, and the page says so; a refused
-// set-up is said on the page too.
+// The page's shell: the canvas's GL context, the keys from the canvas and the touch buttons, and the frames
+// on the browser's animation frame; index_web.html hosts and sizes the canvas. Where it differs from the
+// desktop shells: the canvas and its context live as long as the page, so the pass that a toggle starts
+// releases the textures itself and sets the game up again on the same context; and Escape on the title ends
+// the run, which the page reports.
 #include "shell/frame.h"
 
 #include "core/match.h"
 #include "render/setup.h"
+#include "shell/keys.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
 constexpr const char* canvasTarget = "#canvas";
-// The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
-constexpr int gameKeys[] = {27, 32, 37, 39};
-constexpr unsigned long virtualKeyF10 = 121;
-constexpr unsigned long keyCount = std::extent_v<KeyTable>;
 
 // How far a pass's set-up has come: its first frame shows the title card alone, and the rest of the game is
 // set up before the next frame's update, so that the first frame waits for as little as it can.
@@ -55,29 +43,15 @@ void showError(const char* text) {
     EM_ASM({ Module.showError(UTF8ToString($0)); }, text);
 }
 
-bool isGameKey(int code) {
-    for (int key : gameKeys) {
-        if (key == code) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// What Windows sends as system keys, which never reach the key table: F10, and keys under Alt without Ctrl
-// (Ctrl with Alt is AltGr, reported as ordinary keys).
-bool isSystemKey(const EmscriptenKeyboardEvent& event) {
-    return event.keyCode == virtualKeyF10 || (event.altKey && !event.ctrlKey);
-}
-
-// The DOM's keyCode is the Windows virtual-key code.
+// The DOM's keyCode is the Windows virtual-key code, 0 for a key that has none. The game's keys lose their
+// default actions (scrolling, pressing a focused button).
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-    const unsigned long code = event->keyCode;
-    if (code == 0 || code >= keyCount || isSystemKey(*event)) {
+    const KeyCode code = event->keyCode;
+    if (code == 0 || isSystemKey(code, event->altKey != 0, event->ctrlKey != 0) ||
+        !setKey(shell.keys, code, eventType == EMSCRIPTEN_EVENT_KEYDOWN)) {
         return EM_FALSE;
     }
-    shell.keys[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? 1 : 0;
-    return isGameKey(static_cast<int>(code)) ? EM_TRUE : EM_FALSE;
+    return isGameKey(code) ? EM_TRUE : EM_FALSE;
 }
 
 void followCanvasSize() {
@@ -159,8 +133,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenCanvasResized() {
 
 // Called by the page's touch buttons: a press or a release of a key in the table that the keyboard fills.
 extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
-    if (code > 0 && static_cast<unsigned long>(code) < keyCount) {
-        shell.keys[code] = down != 0 ? 1 : 0;
+    if (code > 0) {
+        setKey(shell.keys, static_cast<KeyCode>(code), down != 0);
     }
 }
 
