@@ -1,6 +1,6 @@
-# Sourced by the Windows package tests: a game they started in the background (a child of the sourcing
-# shell, so that its status can be had), named by its id and start time (started_process.sh), followed on
-# the X display $DISPLAY as a player sees it.
+# Sourced by the package tests: a game they started in the background (a child of the sourcing shell, so that
+# its status can be had), named by its id and start time (started_process.sh, which reads them for a game
+# started through sudo too), followed on the X display $DISPLAY as a player sees it.
 #   awaitTitle PID START SECONDS SHOT   succeeds once the game shows its title card, fails when it ends or
 #                                       does not within SECONDS; the last screen stays in SHOT
 #   escapeEndsWithOne WHAT PID START SECONDS TAP_KEY

@@ -106,14 +106,24 @@ function emptyBoardShown(f) {
 // The canvas once it shows what `shown` accepts; fails with `what` when it does not in time.
 async function awaitScreen(page, shown, what) {
   const deadline = Date.now() + screenTimeoutMs;
-  let frame;
+  let frame = null;
+  let size = "";
   do {
-    frame = await captureCanvas(page);
-    if (shown(frame)) {
+    // A canvas that the page is fitting anew, after a resize or on leaving full screen, can show smaller
+    // than the screen space for a moment: not shown yet.
+    frame = await captureCanvas(page).catch((error) => {
+      if (!error.undersized) {
+        throw error;
+      }
+      size = error.message;
+      return null;
+    });
+    if (frame !== null && shown(frame)) {
       return frame;
     }
   } while (Date.now() < deadline);
-  assert.fail(`the canvas never showed ${what}; ${await pageState(page)}; its centre ${JSON.stringify(frame.at(320, 240))}`);
+  const seen = frame === null ? size : `its centre ${JSON.stringify(frame.at(320, 240))}`;
+  assert.fail(`the canvas never showed ${what}; ${await pageState(page)}; ${seen}`);
 }
 
 // What a failed wait reports beside the canvas: the page's message, and whether the game ended or lost its

@@ -1,7 +1,7 @@
 # Runs the Windows tests under Wine, all in one prefix in the build folder, made once by a ctest fixture and
 # left without a Wine process when the tests are done.
 if(NOT PLOVEN_WINE)
-  message(FATAL_ERROR "The Windows tests need wine (scripts/install-deps installs it)")
+  message(FATAL_ERROR "The Windows tests need wine (scripts/install-deps test installs it)")
 endif()
 find_program(PLOVEN_WINESERVER wineserver REQUIRED)
 
