@@ -1,13 +1,12 @@
-// Line colour changes in the browser; the scene drawing calls it. Differs from the desktop: emscripten's
-// legacy GL emulation garbles every line of a glBegin(GL_LINES) whose colour changes after its first pairs,
-// so the lines that follow get a glBegin of their own.
+// Line colour changes in the browser; the draw list's playback calls it. Differs from the desktop:
+// emscripten's legacy GL emulation garbles every line of a glBegin(GL_LINES) whose colour changes after its
+// first pairs, so the lines that follow get a glBegin of their own.
 #include "render/line_color.h"
 
 #include "render/gl.h"
-#include "render/scene.h"
 
-void changeLineColor(int player) {
+void changeLineColor(float red, float green, float blue) {
     glEnd();
-    setPlayerColor(player);
+    glColor3f(red, green, blue);
     glBegin(GL_LINES);
 }

@@ -1,9 +1,9 @@
-// Scene drawing: the board view, the cards and the blink rule in immediate mode; the shell calls drawFrame.
+// Scene drawing: the board view, the cards and the blink rule, recorded into a draw list that the platform's
+// GL plays back; the shell calls drawFrame.
 #include "scene.h"
 
 #include "core/match.h"
-#include "render/gl.h"
-#include "render/line_color.h"
+#include "render/draw_list.h"
 
 #include <cstdint>
 #include <limits>
@@ -37,29 +37,42 @@ constexpr int labelSlots = 3;
 constexpr double blinkLeadMs = 1000.0;
 constexpr int blinkStepMs = 200;
 
-void drawGridAndArrow() {
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINES);
+// Every drawing of the scene, one after another.
+DrawList sceneList;
+
+void addPlayerColor(DrawList& list, int player) {
+    switch (player) {
+    case 1:
+        addColor(list, 1.0f, 0.0f, 0.0f);
+        break;
+    case 2:
+        addColor(list, 0.0f, 0.8f, 0.0f);
+        break;
+    case 3:
+        addColor(list, 0.0f, 0.0f, 0.6f);
+        break;
+    default:
+        break;
+    }
+}
+
+// The grid and the arrow are one run of lines, the arrow in the current player's colour.
+void addGridAndArrow(DrawList& list) {
+    addColor(list, 0.0f, 0.0f, 0.0f);
     for (int k = 0; k < gridLines; ++k) {
         const int x = gridLeft + cellSize * k;
         const int y = gridBottom + cellSize * k;
-        glVertex2i(x, gridBottom);
-        glVertex2i(x, gridTop);
-        glVertex2i(gridLeft, y);
-        glVertex2i(gridRight, y);
+        addLine(list, x, gridBottom, x, gridTop);
+        addLine(list, gridLeft, y, gridRight, y);
     }
-    changeLineColor(match.currentPlayer);
+    addPlayerColor(list, match.currentPlayer);
     const int x = arrowFirstX + cellSize * match.cursorColumn;
-    glVertex2i(x, arrowTopY);
-    glVertex2i(x, arrowTipY);
-    glVertex2i(x, arrowTipY);
-    glVertex2i(x - arrowBarbSpread, arrowBarbY);
-    glVertex2i(x, arrowTipY);
-    glVertex2i(x + arrowBarbSpread, arrowBarbY);
-    glEnd();
+    addLine(list, x, arrowTopY, x, arrowTipY);
+    addLine(list, x, arrowTipY, x - arrowBarbSpread, arrowBarbY);
+    addLine(list, x, arrowTipY, x + arrowBarbSpread, arrowBarbY);
 }
 
-void drawBlocks(float now) {
+void addBlocks(DrawList& list, float now) {
     for (int r = 0; r < boardRows; ++r) {
         for (int c = 0; c < boardColumns; ++c) {
             const int v = match.board[r][c];
@@ -69,97 +82,70 @@ void drawBlocks(float now) {
             if (match.clearing && match.marks[r][c] != 0 && !blinkVisible(now, match.deadline)) {
                 continue;
             }
-            setPlayerColor(v);
+            addPlayerColor(list, v);
             const int x0 = blockLeft + cellSize * c;
             const int y0 = blockBottomOfTopRow - cellSize * r;
-            glBegin(GL_QUADS);
-            glVertex2i(x0, y0 + blockSize);
-            glVertex2i(x0 + blockSize, y0 + blockSize);
-            glVertex2i(x0 + blockSize, y0);
-            glVertex2i(x0, y0);
-            glEnd();
+            addQuad(list, x0, y0, x0 + blockSize, y0 + blockSize);
         }
     }
 }
 
-void drawLabels() {
+void addLabels(DrawList& list) {
     for (int j = 0; j < match.playerCount && j < labelSlots; ++j) {
         const float x0 = static_cast<float>(labelLeft + labelWidth * j);
-        drawTexturedQuad(sceneTextures.labelTexture[j], x0, 0.0f, x0 + labelWidth, labelHeight);
+        addTexturedQuad(list, sceneTextures.labelTexture[j], x0, 0.0f, x0 + labelWidth, labelHeight);
+    }
+}
+
+void addFrame(DrawList& list, float now) {
+    addClear(list);
+    switch (match.state) {
+    case ScreenState::Title:
+        addTexturedQuad(list, sceneTextures.titleTexture, 192.0f, 176.0f, 448.0f, 304.0f);
+        return;
+    case ScreenState::Instructions:
+        addTexturedQuad(list, sceneTextures.instructionsTexture, 64.0f, 112.0f, 576.0f, 368.0f);
+        return;
+    case ScreenState::Playing:
+    case ScreenState::GameOver:
+        break;
+    }
+    addGridAndArrow(list);
+    addBlocks(list, now);
+    addLabels(list);
+    if (match.state == ScreenState::GameOver) {
+        addTexturedQuad(list, sceneTextures.gameOverTexture, 192.0f, 208.0f, 448.0f, 272.0f);
+        addTexturedQuad(list, sceneTextures.bannerTexture, 192.0f, 192.0f, 448.0f, 208.0f);
     }
 }
 
 } // namespace
 
 void prepareScene() {
-    glEnable(GL_POINT_SMOOTH);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    loadScreenProjection();
-}
-
-void loadScreenProjection() {
-    gluOrtho2D(0.0, screenSpaceWidth, 0.0, screenSpaceHeight);
+    clearDrawList(sceneList);
+    addSmoothing(sceneList);
+    addClearColor(sceneList, 1.0f, 1.0f, 1.0f, 1.0f);
+    addClear(sceneList);
+    addScreenProjection(sceneList);
+    playDrawList(sceneList);
 }
 
 void drawFrame(float now) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    switch (match.state) {
-    case ScreenState::Title:
-        drawTexturedQuad(sceneTextures.titleTexture, 192.0f, 176.0f, 448.0f, 304.0f);
-        return;
-    case ScreenState::Instructions:
-        drawTexturedQuad(sceneTextures.instructionsTexture, 64.0f, 112.0f, 576.0f, 368.0f);
-        return;
-    case ScreenState::Playing:
-    case ScreenState::GameOver:
-        break;
-    }
-    drawGridAndArrow();
-    drawBlocks(now);
-    drawLabels();
-    if (match.state == ScreenState::GameOver) {
-        drawTexturedQuad(sceneTextures.gameOverTexture, 192.0f, 208.0f, 448.0f, 272.0f);
-        drawTexturedQuad(sceneTextures.bannerTexture, 192.0f, 192.0f, 448.0f, 208.0f);
-    }
+    clearDrawList(sceneList);
+    addFrame(sceneList, now);
+    playDrawList(sceneList);
 }
 
 void setPlayerColor(int player) {
-    switch (player) {
-    case 1:
-        glColor3f(1.0f, 0.0f, 0.0f);
-        break;
-    case 2:
-        glColor3f(0.0f, 0.8f, 0.0f);
-        break;
-    case 3:
-        glColor3f(0.0f, 0.0f, 0.6f);
-        break;
-    default:
-        break;
-    }
+    clearDrawList(sceneList);
+    addPlayerColor(sceneList, player);
+    playDrawList(sceneList);
 }
 
 void drawTexturedQuad(std::uint32_t texture, float x0, float y0, float x1, float y1) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x0, y0);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x1, y0);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x0, y1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
+    clearDrawList(sceneList);
+    addTexturedQuad(sceneList, texture, x0, y0, x1, y1);
+    playDrawList(sceneList);
 }
 
 bool blinkVisible(float now, float deadline) {

@@ -1,4 +1,5 @@
-// Scene drawing: turns the match into one OpenGL frame; the shell calls drawFrame after updateFrame.
+// Scene drawing: turns the match into one frame, recorded into a draw list and played back by the platform's
+// GL; the shell calls drawFrame after updateFrame.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,9 @@ struct SceneTextures {
 
 extern SceneTextures sceneTextures;
 
-// The screen space every drawing uses, origin at the bottom left, whatever the window's client size.
-constexpr double screenSpaceWidth = 640.0;
-constexpr double screenSpaceHeight = 480.0;
-
 void prepareScene();
-// Loads the screen space into the current matrix.
-void loadScreenProjection();
 void drawFrame(float now);
+// Each draws at once, as a list of its own.
 void setPlayerColor(int player);
 void drawTexturedQuad(std::uint32_t texture, float x0, float y0, float x1, float y1);
 bool blinkVisible(float now, float deadline);

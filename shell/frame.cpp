@@ -1,8 +1,8 @@
 // The frame step with its clock and the viewport, which every shell shares.
 #include "shell/frame.h"
 
-#include "core/match.h"
-#include "render/gl.h"
+#include "core/seats.h"
+#include "render/draw_list.h"
 #include "render/scene.h"
 
 namespace {
@@ -10,6 +10,7 @@ namespace {
 // The tick count that frame times count from.
 std::uint32_t startTick;
 bool updating;
+DrawList viewportList;
 
 } // namespace
 
@@ -24,7 +25,7 @@ float frameTime() {
 void runFrame() {
     const float now = frameTime();
     updating = true;
-    updateFrame(now);
+    updateSeatedFrame(now);
     updating = false;
     drawFrame(now);
 }
@@ -34,10 +35,7 @@ bool frameUpdating() {
 }
 
 void reshapeViewport(std::int32_t width, std::int32_t height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    loadScreenProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    clearDrawList(viewportList);
+    addViewport(viewportList, width, height);
+    playDrawList(viewportList);
 }
