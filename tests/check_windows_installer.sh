@@ -96,15 +96,16 @@ for entry in "${entries[@]}"; do
   read -r -a options <<<"${entry#*|}"
   (cd "$folderHere" && exec wine "$folder\\ploven.exe" "${options[@]}") >"$work/game.log" 2>&1 &
   game=$!
-  if ! awaitTitle "$game" "$titleTimeout" "$work/screen.png"; then
+  gameStart=$(startOf "$game")
+  if ! awaitTitle "$game" "$gameStart" "$titleTimeout" "$work/screen.png"; then
     cat "$work/game.log"
     echo "FAIL: the program of the entry $name did not show its title card"
     exit 1
   fi
-  escapeEndsWithOne "the program of the entry $name" "$game" "$endTimeout" "$tapKey" || status=1
-  # Gone, it is reaped; still there, the clean-up ends it.
-  kill -0 "$game" 2>/dev/null || game=
-  [ -z "$game" ] || exit 1
+  escapeEndsWithOne "the program of the entry $name" "$game" "$gameStart" "$endTimeout" "$tapKey" || status=1
+  # Still there, the clean-up ends it.
+  ! stillStarted "$game" "$gameStart" || exit 1
+  game=
 done
 
 # The uninstaller runs on from a copy of itself in the temporary folder: its end is the prefix's end.

@@ -40,13 +40,12 @@ lacks=$(versionLacks "$folder/ploven.exe" "$version" | paste -sd, -)
 # Started from the unpacked folder as Explorer would.
 (cd "$folder" && exec wine ./ploven.exe) >"$work/game.log" 2>&1 &
 game=$!
-if ! awaitTitle "$game" "$titleTimeout" "$work/screen.png"; then
+gameStart=$(startOf "$game")
+if ! awaitTitle "$game" "$gameStart" "$titleTimeout" "$work/screen.png"; then
   cat "$work/game.log"
   echo "FAIL: the zip's program did not show its title card"
   exit 1
 fi
 # Escape released on the title ends it with status 1.
-escapeEndsWithOne "the zip's program" "$game" "$endTimeout" "$tapKey" || status=1
-# Gone, it is reaped; still there, the clean-up ends it.
-kill -0 "$game" 2>/dev/null || game=
+escapeEndsWithOne "the zip's program" "$game" "$gameStart" "$endTimeout" "$tapKey" || status=1
 exit $status

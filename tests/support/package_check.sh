@@ -1,7 +1,7 @@
 # Sourced first by the Windows package tests, with what they all begin with: what Explorer reads from an
 # executable (windows_resources.sh) and the game followed on the screen (game_on_screen.sh), and
 #   $work         a scratch folder, removed at the end with the game still running in the background, whose
-#                 process id the test keeps in $game (empty once it is reaped)
+#                 process id and start time (started_process.sh) the test keeps in $game and $gameStart
 #   fail TEXT     prints "FAIL: TEXT" and lets the check go on; it ends with $status, 1 after any failure
 #   $titleTimeout and $endTimeout, the seconds that the title card and Escape's end may take
 packageCheck=$(dirname "${BASH_SOURCE[0]}")
@@ -12,8 +12,9 @@ endTimeout=15
 
 work=$(mktemp -d)
 game=
+gameStart=
 cleanUp() {
-  [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
+  ! stillStarted "$game" "$gameStart" || kill -KILL "$game" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanUp EXIT
