@@ -1,4 +1,4 @@
-// The offscreen GL context shared by every drawing benchmark; bench_scene and later drawing benches call it.
+// The offscreen GL context that every drawing benchmark shares, made once per run.
 #include "bench_gl.h"
 
 #include "render/scene.h"

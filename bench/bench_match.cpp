@@ -18,12 +18,13 @@ Match idleMatch() {
 }
 
 // A full board whose marked group of four in the top row ends its blink. After the collapse the scan
-// measures all 100 cells, every block in a run of three, and finds nothing: the most work one frame does.
+// measures each of the 96 blocks left, every one a group of its own, and finds nothing: the most work one
+// frame does.
 Match cascadeScanMatch() {
     Match m = idleMatch();
     for (int r = 0; r < boardRows; ++r) {
         for (int c = 0; c < boardColumns; ++c) {
-            m.board[r][c] = (c / 3 + r) % 3 + 1;
+            m.board[r][c] = (r + c) % 3 + 1;
         }
     }
     for (int c = 0; c < 4; ++c) {

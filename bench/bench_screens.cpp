@@ -1,4 +1,4 @@
-// The match states that the shell benchmarks draw; bench_shell.cpp and bench_shell_win32.cpp call these.
+// The match states that the shell benchmarks of both desktop platforms draw.
 #include "bench_screens.h"
 
 void showScreen(KeyTable& keys, ScreenState screen) {

@@ -84,12 +84,23 @@ void collapseMarked(Board& board, CellMask& marks) {
 }
 
 bool findScoringGroup(const Board& board, CellMask& visited, ScoringGroup& group) {
+    // Every cell of a group measured already has that group's size, too small to score: each group is
+    // measured once, through its first cell, and empty cells measure nothing.
+    CellMask measured = {};
     for (int row = 0; row < boardRows; ++row) {
         for (int column = 0; column < boardColumns; ++column) {
+            if (board[row][column] == 0 || measured[row][column]) {
+                continue;
+            }
             const int size = measureGroup(board, visited, row, column);
             if (size > 3) {
                 group = {row, column, board[row][column], size};
                 return true;
+            }
+            for (int r = 0; r < boardRows; ++r) {
+                for (int c = 0; c < boardColumns; ++c) {
+                    measured[r][c] |= visited[r][c];
+                }
             }
         }
     }

@@ -1,7 +1,7 @@
 // The text and bitmap services on FreeType, on Linux and in the browser: memory device contexts, 32-bit DIBs
 // and FreeType text in the place of GDI, the face found by font_lookup_*.cpp. Called by the text layout, the
 // canvases and the picture decoder through render/gdi.h.
-#include "gdi_freetype_internal.h"
+#include "gdi_freetype.h"
 
 #include "font_lookup.h"
 

@@ -2,7 +2,7 @@
 // drawn into a device context's bitmap; picture.cpp calls it.
 #include "picture_decoder.h"
 
-#include "gdi_freetype_internal.h"
+#include "gdi_freetype.h"
 #include "image_readers.h"
 
 #include <algorithm>

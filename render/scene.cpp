@@ -4,11 +4,14 @@
 
 #include "core/match.h"
 #include "render/draw_list.h"
+#include "render/marks.h"
 
 #include <cstdint>
 #include <limits>
 
 SceneTextures sceneTextures;
+SceneOptions sceneOptions;
+BannerText bannerText;
 
 namespace {
 
@@ -34,6 +37,16 @@ constexpr int labelWidth = 128;
 constexpr int labelHeight = 16;
 constexpr int labelSlots = 3;
 
+// The marks: in the middle of each block; in a slot of a label's height before each label, which moves
+// over by the slot, just before the banner's text and beside the arrow.
+constexpr int blockMarkInset = (blockSize - markBlockSide) / 2;
+constexpr int markSlot = 16;
+constexpr int textMarkInset = (markSlot - markTextSide) / 2;
+constexpr int bannerLeft = 192;
+constexpr int bannerBottom = 192;
+constexpr int arrowMarkOffset = 6;
+constexpr int arrowMarkBottom = 452;
+
 constexpr double blinkLeadMs = 1000.0;
 constexpr int blinkStepMs = 200;
 
@@ -54,6 +67,27 @@ void addPlayerColor(DrawList& list, int player) {
     default:
         break;
     }
+}
+
+void addMark(DrawList& list, int player, MarkSize size, int x0, int y0) {
+    MarkRect rects[markRectCapacity];
+    const int count = markRects(player, size, rects);
+    for (int i = 0; i < count; ++i) {
+        const MarkRect& r = rects[i];
+        addQuad(list, x0 + r.x0, y0 + r.y0, x0 + r.x1, y0 + r.y1);
+    }
+}
+
+// A shade that stands out on the player's colour: white on the red and the dark blue, black on the green.
+void addMarkShade(DrawList& list, int player) {
+    const float shade = player == 2 ? 0.0f : 1.0f;
+    addColor(list, shade, shade, shade);
+}
+
+// A text mark in the player's own colour, on the white around the board, in a slot whose corner this is.
+void addTextMark(DrawList& list, int player, int slotX, int slotY) {
+    addPlayerColor(list, player);
+    addMark(list, player, MarkSize::Text, slotX + textMarkInset, slotY + textMarkInset);
 }
 
 // The grid and the arrow are one run of lines, the arrow in the current player's colour.
@@ -86,14 +120,27 @@ void addBlocks(DrawList& list, float now) {
             const int x0 = blockLeft + cellSize * c;
             const int y0 = blockBottomOfTopRow - cellSize * r;
             addQuad(list, x0, y0, x0 + blockSize, y0 + blockSize);
+            if (sceneOptions.marks) {
+                addMarkShade(list, v);
+                addMark(list, v, MarkSize::Block, x0 + blockMarkInset, y0 + blockMarkInset);
+            }
         }
     }
 }
 
+// With the marks, each label moves over by a slot for its mark, into the right end of the label's canvas
+// beside it, which the text never reaches.
 void addLabels(DrawList& list) {
+    const int shift = sceneOptions.marks ? markSlot : 0;
     for (int j = 0; j < match.playerCount && j < labelSlots; ++j) {
-        const float x0 = static_cast<float>(labelLeft + labelWidth * j);
+        const float x0 = static_cast<float>(labelLeft + labelWidth * j + shift);
         addTexturedQuad(list, sceneTextures.labelTexture[j], x0, 0.0f, x0 + labelWidth, labelHeight);
+    }
+    if (!sceneOptions.marks) {
+        return;
+    }
+    for (int j = 0; j < match.playerCount && j < labelSlots; ++j) {
+        addTextMark(list, j + 1, labelLeft + labelWidth * j, 0);
     }
 }
 
@@ -111,11 +158,18 @@ void addFrame(DrawList& list, float now) {
         break;
     }
     addGridAndArrow(list);
+    if (sceneOptions.marks) {
+        addTextMark(list, match.currentPlayer, arrowFirstX + cellSize * match.cursorColumn + arrowMarkOffset,
+                    arrowMarkBottom);
+    }
     addBlocks(list, now);
     addLabels(list);
     if (match.state == ScreenState::GameOver) {
         addTexturedQuad(list, sceneTextures.gameOverTexture, 192.0f, 208.0f, 448.0f, 272.0f);
         addTexturedQuad(list, sceneTextures.bannerTexture, 192.0f, 192.0f, 448.0f, 208.0f);
+        if (sceneOptions.marks) {
+            addTextMark(list, bannerText.player, bannerLeft + bannerText.inkLeft - markSlot, bannerBottom);
+        }
     }
 }
 

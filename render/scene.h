@@ -15,6 +15,22 @@ struct SceneTextures {
 
 extern SceneTextures sceneTextures;
 
+// How the scene is drawn beyond the game's own look; all off, every screen is the game's as it always was.
+struct SceneOptions {
+    // A mark on each player's blocks beside the colour, for eyes that do not tell the colours apart.
+    bool marks;
+};
+
+extern SceneOptions sceneOptions;
+// The winner banner as its mark needs it: the player it names, 1 to 3, or 0 while it is blank; and the first
+// column of its canvas that the text inks.
+struct BannerText {
+    int player;
+    int inkLeft;
+};
+
+extern BannerText bannerText;
+
 void prepareScene();
 void drawFrame(float now);
 // Each draws at once, as a list of its own.

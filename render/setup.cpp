@@ -1,6 +1,7 @@
 // Game set-up per window, score labels and winner banner; the shell and the core's hooks call it.
 #include "setup.h"
 
+#include "core/seats.h"
 #include "picture.h"
 #include "render/gl.h"
 #include "scene.h"
@@ -17,10 +18,37 @@ constexpr int bannerWidth = 256;
 constexpr Color4 clearWhite{{255, 255, 255, 0}};
 // COLORREFs that GDI writes with red and blue exchanged, so that each shows in its player's hue.
 constexpr std::uint32_t playerTextColor[labelCount] = {0xFF0000, 0x00FF00, 0x0000FF};
-constexpr const char* initialLabelText[labelCount] = {"Player 1: 0", "Player 2: 0", "Player 3: 0"};
 
 // Longer than any label or banner text: "Player 3: " and ten digits, or the banner sentence.
 constexpr int textCapacity = 64;
+
+// A person's seat is "Player 2", the computer's "CPU 2", which is narrower, so that every score fits.
+const char* seatName(int player) {
+    return isComputerSeat(player) ? "CPU" : "Player";
+}
+
+void renderLabel(int j, int score) {
+    char text[textCapacity];
+    std::snprintf(text, sizeof text, "%s %c: %d", seatName(j + 1), static_cast<char>('1' + j), score);
+    Canvas& label = sceneCanvases.labelCanvas[j];
+    clearCanvas(label, &clearWhite);
+    renderTextToCanvas(label, text, TextAlign::Left);
+}
+
+// The first column with a pixel that the text drew, which the clear leaves transparent; the width when none.
+int inkLeft(const Canvas& canvas) {
+    constexpr int bytesPerPixel = 4;
+    constexpr int alphaByte = 3;
+    int left = canvas.textureWidth;
+    for (int y = 0; y < canvas.textureHeight; ++y) {
+        for (int x = 0; x < left; ++x) {
+            if (canvas.pixels[(y * canvas.textureWidth + x) * bytesPerPixel + alphaByte] != 0) {
+                left = x;
+            }
+        }
+    }
+    return left;
+}
 
 void releaseSceneCanvases() {
     for (Canvas& label : sceneCanvases.labelCanvas) {
@@ -55,16 +83,16 @@ bool buildInstructionsCanvas() {
 void paintAndUploadTextCanvases() {
     for (int j = 0; j < labelCount; ++j) {
         Canvas& label = sceneCanvases.labelCanvas[j];
-        clearCanvas(label, &clearWhite);
         createCanvasFont(label);
         gdiSetTextColor(label.dc, playerTextColor[j]);
-        renderTextToCanvas(label, initialLabelText[j], TextAlign::Left);
+        renderLabel(j, 0);
         uploadCanvasTexture(label, sceneTextures.labelTexture[j]);
     }
 
     clearCanvas(sceneCanvases.bannerCanvas, &clearWhite);
     createCanvasFont(sceneCanvases.bannerCanvas);
     uploadCanvasTexture(sceneCanvases.bannerCanvas, sceneTextures.bannerTexture);
+    bannerText = BannerText{};
 }
 
 void setMatchHooks() {
@@ -143,12 +171,15 @@ void restoreSceneTextures() {
 
 void refreshScoreLabels() {
     for (int j = 0; j < match.playerCount && j < labelCount; ++j) {
-        char text[textCapacity];
-        std::snprintf(text, sizeof text, "Player %c: %d", static_cast<char>('1' + j), match.scores[j]);
-        Canvas& label = sceneCanvases.labelCanvas[j];
-        clearCanvas(label, &clearWhite);
-        renderTextToCanvas(label, text, TextAlign::Left);
-        reuploadCanvasTexture(label, sceneTextures.labelTexture[j]);
+        renderLabel(j, match.scores[j]);
+        reuploadCanvasTexture(sceneCanvases.labelCanvas[j], sceneTextures.labelTexture[j]);
+    }
+}
+
+void relabelSeats() {
+    for (int j = 0; j < labelCount; ++j) {
+        renderLabel(j, match.scores[j]);
+        reuploadCanvasTexture(sceneCanvases.labelCanvas[j], sceneTextures.labelTexture[j]);
     }
 }
 
@@ -156,11 +187,12 @@ void showWinnerBanner(int winner) {
     Canvas& banner = sceneCanvases.bannerCanvas;
     gdiSetTextColor(banner.dc, playerTextColor[winner]);
     char text[textCapacity];
-    std::snprintf(text, sizeof text, "And the winner is: Player %c. Congratulations!",
+    std::snprintf(text, sizeof text, "And the winner is: %s %c. Congratulations!", seatName(winner + 1),
                   static_cast<char>('1' + winner));
     clearCanvas(banner, &clearWhite);
     renderTextToCanvas(banner, text, TextAlign::Center);
     reuploadCanvasTexture(banner, sceneTextures.bannerTexture);
+    bannerText = BannerText{winner + 1, inkLeft(banner)};
 }
 
 void reuploadCanvasTexture(const Canvas& canvas, std::uint32_t texture) {

@@ -28,5 +28,7 @@ void releaseSceneTextures();
 // the names that the lost context made are let go with it.
 void restoreSceneTextures();
 void refreshScoreLabels();
+// Draws the three labels again for seats that changed hands between matches: a computer's seat reads "CPU".
+void relabelSeats();
 void showWinnerBanner(int winner);
 void reuploadCanvasTexture(const Canvas& canvas, std::uint32_t texture);

@@ -6,6 +6,37 @@ plovenCache="${XDG_CACHE_HOME:-$HOME/.cache}/ploven"
 plovenWebCache="${XDG_CACHE_HOME:-$HOME/.cache}/ploven-web"
 # puppeteer-core and what it needs, for the page's tests.
 plovenWebNodeModules="$plovenWebCache/node/node_modules"
+# Debian's modules first, which emscripten needs, then puppeteer-core for the page's tests.
+export NODE_PATH="/usr/share/nodejs:$plovenWebNodeModules"
+
+# The desktop builds that scripts/test and scripts/stress-tests make and test, by preset: plain; every test
+# again with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, the game included; the Windows
+# program, cross-built, its tests under Wine. The page's build is scripts/web's.
+testedPresets=(default sanitize windows)
+# Configures and builds a preset into its folder.
+buildPreset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$(nproc)"
+}
+
+# Runs the README's recipe NAME (tests/support/readme_recipe.sh) from the top of the tree, as a reader copies
+# it into a shell, each command shown as it runs.
+runRecipe() {
+  local recipe
+  recipe=$(tests/support/readme_recipe.sh "$1") || return 1
+  echo "The README's recipe \"$1\":"
+  bash -euxo pipefail -c "$recipe"
+}
+
+# The page's end-to-end tests in headless Chromium, each a node script over build-web/ (with keys, on touch
+# screens, installed and uploaded). webPageTest NAME [COMMAND...] runs one, under COMMAND (env, taskset) when
+# one is given.
+webPageTests=(e2e touch install)
+webPageTest() {
+  local name=$1
+  shift
+  "$@" node "tests/web/$name.test.js" build-web
+}
 
 # Commands that need root go through sudo when we are not root: through asRoot, or behind "${rootPrefix[@]}"
 # where the process started must be that command itself (one put in the background, to be signalled).
@@ -29,11 +60,56 @@ missingPackages() {
   done
 }
 
-# Installs the packages named, when there are any.
+# What building and running the game needs: debian/control's Build-Depends but those of the tests (marked
+# <!nocheck>), the package's Depends, and the compiler. tests/check_package_lists.sh holds the two together.
+playPackages=(
+  build-essential cmake libsdl2-dev libgl-dev libglu1-mesa-dev libx11-dev libfreetype-dev libfontconfig-dev
+  libjpeg-dev fontconfig fonts-liberation
+)
+# What the desktop's tests need besides: the tests' Build-Depends, the end-to-end tests' X servers and tools,
+# the fuzzing, the packages' validators and roots, the Windows cross-build and Wine.
+testPackages=(
+  clang clang-format libclang-rt-14-dev libfuzzer-14-dev libgtest-dev googletest libbenchmark-dev pkg-config
+  libegl-dev libegl-mesa0 libgl1-mesa-dri libxtst-dev libxfixes-dev libxdamage-dev libxres-dev
+  xvfb xdotool x11-utils imagemagick openbox procps
+  desktop-file-utils appstream man-db file lintian debootstrap icoutils
+  g++-mingw-w64-x86-64 nsis wine wine64 fonts-wine
+)
+# What building the page needs: emscripten with node, the font cutter and the face it cuts, and dpkg-source
+# for the source packages that scripts/web-libs builds.
+webPackages=(cmake make dpkg-dev emscripten nodejs python3-fonttools fonts-liberation)
+# What the page's tests need besides: the browser that puppeteer-core drives, and npm, which installs it.
+webTestPackages=(chromium npm)
+
+# What the packages named bring with all they depend on, from apt's lists as they stand: "N in all with what
+# they need, about X MB to download and Y MB on disk". Fails when the lists do not know them all.
+installSize() {
+  local all=()
+  mapfile -t all < <(apt-get -s -qq install --no-install-recommends "$@" 2>/dev/null | awk '$1 == "Inst" { print $2 }')
+  [ ${#all[@]} -gt 0 ] || return 1
+  apt-cache show --no-all-versions "${all[@]}" 2>/dev/null | awk -v count=${#all[@]} '
+    function size(bytes) {
+      return bytes >= 1e9 ? sprintf("%.1f GB", bytes / 1e9) : bytes >= 1e6 ? sprintf("%d MB", bytes / 1e6 + 0.5) : sprintf("%d kB", bytes / 1e3 + 0.5)
+    }
+    /^Size:/ { download += $2 }
+    /^Installed-Size:/ { disk += $2 * 1024 }
+    END { printf "%d in all with what they need, about %s to download and %s on disk", count, size(download), size(disk) }'
+}
+
+# installPackages WHAT PACKAGE...: installs the packages named, when there are any, saying first in one line
+# which and about how much, for WHAT.
 installPackages() {
+  local what=$1 size updated=false
+  shift
   [ $# -gt 0 ] || return 0
-  echo "Installing: $*"
-  aptGet update -qq
+  # The lists as they stand give the size before apt is asked anything; without them, once it has fetched them.
+  if ! size=$(installSize "$@"); then
+    aptGet update -qq
+    updated=true
+    size=$(installSize "$@") || size="a size that apt does not know"
+  fi
+  echo "Installing $# Debian packages for $what ($size): $*"
+  $updated || aptGet update -qq
   aptGet install -y -qq --no-install-recommends "$@" >/dev/null
 }
 

@@ -1,32 +1,36 @@
-// The loop's flags, the clock, the frame step and the viewport that every shell shares; the window
-// procedures, the application loop and the page's shell call these.
+// The frame step with its clock, the options put to use and the viewport, which every shell shares.
 #include "shell/frame.h"
 
-#include "core/match.h"
+#include "core/seats.h"
 #include "render/draw_list.h"
 #include "render/scene.h"
 
-ShellLoop shellLoop;
-
 namespace {
 
+// The tick count that frame times count from.
+std::uint32_t startTick;
 bool updating;
 DrawList viewportList;
 
 } // namespace
 
 void startClock() {
-    shellLoop.startTick = tickCount();
+    startTick = tickCount();
 }
 
 float frameTime() {
-    return static_cast<float>(tickCount() - shellLoop.startTick);
+    return static_cast<float>(tickCount() - startTick);
+}
+
+void useGameOptions(const GameOptions& options) {
+    seatSettings = options.seats;
+    sceneOptions.marks = options.marks;
 }
 
 void runFrame() {
     const float now = frameTime();
     updating = true;
-    updateFrame(now);
+    updateSeatedFrame(now);
     updating = false;
     drawFrame(now);
 }

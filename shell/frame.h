@@ -1,25 +1,12 @@
-// What every shell shares, the page's too: the game window's description, the loop's flags and its clock,
-// the frame step and the viewport. The application loop, the window procedures, the page's shell, the shell
-// tests and the benchmarks call these.
+// What every shell shares, the page's too: the frame step with its clock, the game's options put to use, the
+// viewport, and the game window's title.
 #pragma once
+
+#include "shell/options.h"
 
 #include <cstdint>
 
-constexpr const char* gameWindowClassName = "OpenGL";
 constexpr const char* gameWindowTitle = "Ploven - A Game by Varlo (Quorvel)";
-constexpr std::int32_t gameWindowWidth = 640;
-constexpr std::int32_t gameWindowHeight = 480;
-constexpr std::int32_t gameWindowColorBits = 32;
-
-// The application loop's flags and the tick count its frame times count from: another pass follows the
-// current one while keepRunning is set, and fullScreenRequest is the mode it asks for.
-struct ShellLoop {
-    bool keepRunning;
-    bool fullScreenRequest;
-    std::uint32_t startTick;
-};
-
-extern ShellLoop shellLoop;
 
 // The platform's millisecond tick counter; each platform's shell defines it.
 std::uint32_t tickCount();
@@ -28,6 +15,9 @@ void startClock();
 // Milliseconds since the clock started, counted unsigned so that a counter that wraps in between still gives
 // the time elapsed.
 float frameTime();
+
+// Who plays each seat from the next match on, and how the scene is drawn from the next frame on.
+void useGameOptions(const GameOptions& options);
 
 // One frame: the clock read once, then the match update and the drawing at that same time. The caller
 // presents it.

@@ -1,5 +1,4 @@
-// Translates SDL keys into the Windows virtual-key codes that index the key table; the window procedure calls
-// it.
+// SDL keys as the Windows virtual-key codes that index the key table.
 #include "keymap_sdl.h"
 
 namespace {
@@ -33,7 +32,6 @@ constexpr int virtualKeyDigit0 = 48;
 constexpr int virtualKeyLetterA = 65;
 constexpr int virtualKeyNumpad0 = 96;
 constexpr int virtualKeyF1 = 112;
-constexpr int virtualKeyF10 = 121;
 
 } // namespace
 
@@ -60,10 +58,4 @@ int virtualKeyFromKeycode(SDL_Keycode keycode) {
         }
     }
     return 0;
-}
-
-bool isSystemKey(SDL_Keycode keycode, Uint16 modifiers) {
-    // Ctrl with Alt is AltGr, which Win32 reports as ordinary keys.
-    bool altAlone = (modifiers & KMOD_ALT) != 0 && (modifiers & KMOD_CTRL) == 0;
-    return virtualKeyFromKeycode(keycode) == virtualKeyF10 || altAlone;
 }

@@ -1,6 +1,6 @@
-// The contract that each desktop platform's shell fulfils, one backend file per platform (window_sdl.cpp,
-// window_win32.cpp): the records of the game window and the fixed list of what the application loop in
-// shell.cpp and the window procedures ask of the window system.
+// The contract that each desktop platform's shell fulfils in a backend file of its own: the records of the
+// game window and the fixed list of what the application loop in shell.cpp and the window procedures ask of
+// the window system.
 #pragma once
 
 #include "core/match.h"
@@ -27,16 +27,27 @@ struct WindowRecord {
     std::int32_t width;
     std::int32_t height;
     std::int32_t colorBits;
-    std::int32_t fullScreen;
-    std::int32_t visible;
+    bool fullScreen;
+    bool visible;
 };
 
-// False when refused, after the platform's own "RegisterClassEx Failed!".
+// The window that the loop asks for once it knows whether the display mode switched.
+enum class WindowStyle {
+    // Over the whole display, in the mode just switched to, with the cursor hidden.
+    FullScreen,
+    // Framed, with the full-screen size as its outer size: the client area is smaller by the frame.
+    RefusedFullScreen,
+    // Framed around a client area of the record's size.
+    Windowed,
+};
+
+// False when refused; the loop says so.
 bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure);
 void unregisterWindowClass(AppRecord& app);
+// True only when the mode is the game's, for the full-screen window made next.
 bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits);
-// False with every handle null again; a refused mode switch still gives a window, windowed.
-bool createGameWindow(WindowRecord& window);
+// False with every handle null again.
+bool createWindowOfStyle(WindowRecord& window, WindowStyle style);
 void destroyGameWindow(WindowRecord& window);
 // Gives the desktop its display mode and the cursor back when a full-screen window has taken them, for a
 // process that ends past the loop's teardown.
@@ -44,8 +55,8 @@ void restoreDisplay(WindowRecord& window);
 
 // Dispatches the game window's messages, and runs its frames while it is visible, until the quit message.
 void pumpMessages(WindowRecord& window);
-// Posts the quit message to the game window itself, which ends its pump.
-void postQuitMessage(const WindowRecord& window);
+// Posts the quit message to the game window itself, not to the thread, which ends its pump.
+void postQuitToWindow(const WindowRecord& window);
 void swapBuffers(const WindowRecord& window);
 
 // A box with no owner, captioned "Error", with the exclamation icon; where none can be shown, the text goes

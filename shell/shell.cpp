@@ -1,13 +1,14 @@
 // The application loop of every desktop platform: registration, the passes of windows with their set-up and
-// pump, the teardown and the exit status; and the actions that the platforms' window procedures share. The
-// entry points and the window procedures call these.
+// pump, the fall-back to a window when the display mode cannot switch, the teardown, the boxes and the exit
+// status; and what the platforms' window procedures do alike.
 #include "shell/shell.h"
 
 #include "render/setup.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
+
+ShellLoop shellLoop;
 
 namespace {
 
@@ -17,7 +18,6 @@ WindowRecord windowRecord;
 
 // A start that failed ends with the status of a refused class, 255 as a shell sees it.
 constexpr int failedStartStatus = -1;
-constexpr std::uint32_t keyTableSize = std::extent_v<KeyTable>;
 // A loop run again, as the tests run it, registers the restore once.
 bool restoreRegistered;
 
@@ -40,7 +40,21 @@ void describeGameWindow(WindowRecord& window, AppRecord& app, KeyTable& keys) {
     window.width = gameWindowWidth;
     window.height = gameWindowHeight;
     window.colorBits = gameWindowColorBits;
-    window.fullScreen = 1;
+    window.fullScreen = true;
+}
+
+bool createGameWindow(WindowRecord& window) {
+    WindowStyle style = WindowStyle::Windowed;
+    if (window.fullScreen) {
+        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
+            style = WindowStyle::FullScreen;
+        } else {
+            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
+            window.fullScreen = false;
+            style = WindowStyle::RefusedFullScreen;
+        }
+    }
+    return createWindowOfStyle(window, style);
 }
 
 int runApplication(InstanceHandle instance) {
@@ -51,6 +65,7 @@ int runApplication(InstanceHandle instance) {
     std::memset(keyTable, 0, sizeof keyTable);
 
     if (!registerWindowClass(appRecord, windowProc)) {
+        showErrorMessage("RegisterClassEx Failed!");
         showErrorMessage("Error Registering Window Class!");
         return failedStartStatus;
     }
@@ -58,11 +73,11 @@ int runApplication(InstanceHandle instance) {
         restoreRegistered = std::atexit(restoreDisplayAtExit) == 0;
     }
     shellLoop.keepRunning = true;
-    shellLoop.fullScreenRequest = windowRecord.fullScreen != 0;
+    shellLoop.fullScreenRequest = windowRecord.fullScreen;
 
     int status = 0;
     do {
-        windowRecord.fullScreen = shellLoop.fullScreenRequest ? 1 : 0;
+        windowRecord.fullScreen = shellLoop.fullScreenRequest;
         if (!createGameWindow(windowRecord)) {
             showErrorMessage("Error Creating OpenGL Window");
             shellLoop.keepRunning = false;
@@ -88,36 +103,28 @@ int runApplication(InstanceHandle instance) {
 }
 
 void completeGameWindow(WindowRecord& window) {
-    window.visible = 1;
+    window.visible = true;
     reshapeViewport(window.width, window.height);
     std::memset(*window.keys, 0, sizeof(KeyTable));
 }
 
 void postQuit(WindowRecord& window) {
-    postQuitMessage(window);
+    postQuitToWindow(window);
     shellLoop.keepRunning = false;
 }
 
 void toggleFullScreen(WindowRecord& window) {
     shellLoop.fullScreenRequest = !shellLoop.fullScreenRequest;
-    postQuitMessage(window);
-}
-
-bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state) {
-    if (code >= keyTableSize) {
-        return false;
-    }
-    (*window.keys)[code] = state;
-    return true;
+    postQuitToWindow(window);
 }
 
 void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height) {
-    window.visible = 1;
+    window.visible = true;
     reshapeViewport(width, height);
 }
 
 void minimizeClient(WindowRecord& window) {
-    window.visible = 0;
+    window.visible = false;
 }
 
 void paintFrame(WindowRecord& window) {

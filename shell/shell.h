@@ -1,6 +1,6 @@
-// The desktop application loop, written once over the platform contract, and what every window procedure
-// does with the messages that reach the game. The entry points, the window procedures and the shell tests
-// call these.
+// The desktop application loop, written once over the platform contract: the game window's class and
+// description, the loop's flags, the passes of windows, and what every window procedure does with the
+// messages that reach the game.
 #pragma once
 
 #include "shell/frame.h"
@@ -8,9 +8,28 @@
 
 #include <cstdint>
 
+constexpr const char* gameWindowClassName = "OpenGL";
+constexpr std::int32_t gameWindowWidth = 640;
+constexpr std::int32_t gameWindowHeight = 480;
+constexpr std::int32_t gameWindowColorBits = 32;
+
+// Another pass follows the current one while keepRunning is set, and fullScreenRequest is the mode it asks
+// for.
+struct ShellLoop {
+    bool keepRunning;
+    bool fullScreenRequest;
+};
+
+extern ShellLoop shellLoop;
+
 // The passes of windows from registration to the end: the process exit status. 0 after a close; -1 when the
 // class, a window or the game's set-up was refused.
 int runApplication(InstanceHandle instance);
+
+// The window of the record's mode with its current GL context. Full-screen needs the display mode switched;
+// when it cannot be, the box says so and the window is windowed. False when the window or its context is
+// refused, with every handle null again.
+bool createGameWindow(WindowRecord& window);
 
 // Zeroes the record and gives it the description every game window starts from: 640 x 480, 32 bits,
 // full-screen.
@@ -24,8 +43,6 @@ void completeGameWindow(WindowRecord& window);
 void postQuit(WindowRecord& window);
 // The toggle: this pass ends and the next asks for the other mode.
 void toggleFullScreen(WindowRecord& window);
-// False for a code beyond the key table, which is left alone.
-bool setKey(WindowRecord& window, std::uint32_t code, std::int32_t state);
 // Restored or maximised to a client of this size: frames run, over all of it.
 void resizeClient(WindowRecord& window, std::int32_t width, std::int32_t height);
 void minimizeClient(WindowRecord& window);

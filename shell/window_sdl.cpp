@@ -1,14 +1,15 @@
-// The shell's contract on SDL2, with the window procedure and the pump; the application loop and the shell
-// tests call these. Where it differs from Win32: the window class is SDL's video subsystem, and a driver that
-// shows nothing counts as refused; the frames are the pump's idle turns rather than paint messages; the
-// toggle comes from another program as SIGUSR1; a windowed window's client is sized by SDL, not grown by a
-// frame adjustment; and the key releases that SDL makes up when the focus goes are dropped.
+// The shell's contract on SDL2, with the window procedure and the pump. Where it differs from Win32: the
+// window class is SDL's video subsystem, and a driver that shows nothing counts as refused; the frames are
+// the pump's idle turns rather than paint messages; the toggle comes from another program as SIGUSR1; a
+// windowed window's client is sized by SDL, not grown by a frame adjustment; and the key releases that SDL
+// makes up when the focus goes are dropped.
 #include "window_sdl.h"
 
+#include "lost_window_x11.h"
 #include "render/gl.h"
 #include "shell/keymap_sdl.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
-#include "window_x11.h"
 
 #include <malloc.h>
 
@@ -109,21 +110,18 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     startLostWindowWatch();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         stopLostWindowWatch();
-        showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     placeLostWindowWatchAfterVideoStart();
     if (isInvisibleDriver(SDL_GetCurrentVideoDriver()) && !videoDriverAskedFor()) {
         SDL_Quit();
         stopLostWindowWatch();
-        showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     Uint32 firstType = SDL_RegisterEvents(postedMessageCount);
     if (firstType == static_cast<Uint32>(-1)) {
         SDL_Quit();
         stopLostWindowWatch();
-        showErrorMessage("RegisterClassEx Failed!");
         return false;
     }
     // Win32 keeps a full-screen window up when another takes the focus.
@@ -174,23 +172,15 @@ bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bit
     return true;
 }
 
-bool createGameWindow(WindowRecord& window) {
+bool createWindowOfStyle(WindowRecord& window, WindowStyle style) {
     requestPixelFormat();
     // Created hidden, as without WS_VISIBLE; showing it puts a full-screen mode in force. A framed window
     // can be resized and maximised, as the WS_OVERLAPPEDWINDOW frame can.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    bool switchRefused = false;
-    if (window.fullScreen == 1) {
-        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
-            SDL_ShowCursor(SDL_DISABLE);
-            flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
-        } else {
-            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
-            window.fullScreen = 0;
-            switchRefused = true;
-        }
-    }
-    if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+    if (style == WindowStyle::FullScreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+        flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
+    } else {
         flags |= SDL_WINDOW_RESIZABLE;
     }
     WindowHandles& handles = window.handles;
@@ -221,7 +211,7 @@ bool createGameWindow(WindowRecord& window) {
     // Frames are not paced.
     SDL_GL_SetSwapInterval(0);
     SDL_ShowWindow(handles.windowHandle);
-    if (switchRefused) {
+    if (style == WindowStyle::RefusedFullScreen) {
         fitFrameInto(window);
     }
     completeGameWindow(window);
@@ -246,7 +236,7 @@ void destroyGameWindow(WindowRecord& window) {
         handles.windowHandle = nullptr;
         freeWindowColormap();
     }
-    if (window.fullScreen != 0) {
+    if (window.fullScreen) {
         SDL_ShowCursor(SDL_ENABLE);
     }
     // The driver's buffers for the window are freed by now; hand their pages back, so that the next window
@@ -325,13 +315,14 @@ bool peekMessage(const WindowRecord& window, SDL_Event& event) {
 
 namespace {
 
-void keyMessage(WindowRecord& window, const SDL_KeyboardEvent& key, std::int32_t state) {
-    if (isSystemKey(key.keysym.sym, key.keysym.mod)) {
+void keyMessage(WindowRecord& window, const SDL_KeyboardEvent& key, bool down) {
+    const int code = virtualKeyFromKeycode(key.keysym.sym);
+    if (isSystemKey(static_cast<KeyCode>(code), (key.keysym.mod & KMOD_ALT) != 0,
+                    (key.keysym.mod & KMOD_CTRL) != 0)) {
         return;
     }
-    const int code = virtualKeyFromKeycode(key.keysym.sym);
     if (code != 0) {
-        setKey(window, static_cast<std::uint32_t>(code), state);
+        setKey(*window.keys, static_cast<KeyCode>(code), down);
     }
 }
 
@@ -371,10 +362,10 @@ void windowProc(WindowRecord& window, const SDL_Event& event) {
         postQuit(window);
         break;
     case SDL_KEYDOWN:
-        keyMessage(window, event.key, 1);
+        keyMessage(window, event.key, true);
         break;
     case SDL_KEYUP:
-        keyMessage(window, event.key, 0);
+        keyMessage(window, event.key, false);
         break;
     default:
         break;
@@ -393,7 +384,7 @@ void pumpMessages(WindowRecord& window) {
                 return;
             }
             sdl.windowProcedure(window, event);
-        } else if (window.visible != 0) {
+        } else if (window.visible) {
             paintFrame(window);
         } else {
             waitMessage();
@@ -401,7 +392,7 @@ void pumpMessages(WindowRecord& window) {
     }
 }
 
-void postQuitMessage(const WindowRecord& window) {
+void postQuitToWindow(const WindowRecord& window) {
     postMessage(window, PostedMessage::Quit);
 }
 

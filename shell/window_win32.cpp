@@ -1,9 +1,10 @@
-// The shell's contract on Win32 and WGL, with the window procedure and the pump; the application loop and the
-// shell tests call these. Where it differs from the SDL2 shell: the window system itself delivers the
+// The shell's contract on Win32 and WGL, with the window procedure and the pump. Where it differs from the
+// SDL2 shell: the window system itself delivers the
 // frames, as WM_PAINT messages of a window that is never validated, and the toggle as message WM_USER + 1.
 #include "shell/shell.h"
 
 #include "render/gl.h"
+#include "shell/keys.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ bool registerWindowClass(AppRecord& app, WindowProcedure windowProcedure) {
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOWTEXT + 1));
     windowClass.lpszClassName = app.className;
-    if (RegisterClassExA(&windowClass) == 0) {
-        showErrorMessage("RegisterClassEx Failed!");
-        return false;
-    }
-    return true;
+    return RegisterClassExA(&windowClass) != 0;
 }
 
 // Its result is of no use to anyone: the process ends next.
@@ -70,7 +67,7 @@ bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bit
     return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
-bool createGameWindow(WindowRecord& window) {
+bool createWindowOfStyle(WindowRecord& window, WindowStyle style) {
     PIXELFORMATDESCRIPTOR pixelFormat = {};
     pixelFormat.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     pixelFormat.nVersion = 1;
@@ -80,26 +77,26 @@ bool createGameWindow(WindowRecord& window) {
     pixelFormat.cDepthBits = depthBits;
     RECT rect = {0, 0, window.width, window.height};
 
-    DWORD style = windowedStyle;
+    DWORD windowStyle = windowedStyle;
     DWORD exStyle = windowedExStyle;
-    if (window.fullScreen == 1) {
-        if (switchDisplayMode(window.width, window.height, window.colorBits)) {
-            ShowCursor(FALSE);
-            style = fullScreenStyle;
-            exStyle = fullScreenExStyle;
-        } else {
-            // The window keeps the full-screen size as its outer size, so its client area is smaller.
-            showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
-            window.fullScreen = 0;
-        }
-    } else {
+    switch (style) {
+    case WindowStyle::FullScreen:
+        ShowCursor(FALSE);
+        windowStyle = fullScreenStyle;
+        exStyle = fullScreenExStyle;
+        break;
+    case WindowStyle::RefusedFullScreen:
+        // No frame adjustment: the frame lies inside the full-screen size.
+        break;
+    case WindowStyle::Windowed:
         AdjustWindowRectEx(&rect, windowedStyle, FALSE, windowedExStyle);
+        break;
     }
 
     WindowHandles& handles = window.handles;
-    handles.windowHandle =
-        CreateWindowExA(exStyle, window.app->className, window.title, style, 0, 0, rect.right - rect.left,
-                        rect.bottom - rect.top, nullptr, nullptr, window.app->instance, &window);
+    handles.windowHandle = CreateWindowExA(exStyle, window.app->className, window.title, windowStyle, 0, 0,
+                                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                                           window.app->instance, &window);
     if (handles.windowHandle == nullptr) {
         return refuseWindow(window);
     }
@@ -149,7 +146,7 @@ void destroyGameWindow(WindowRecord& window) {
 }
 
 void restoreDisplay(WindowRecord& window) {
-    if (window.fullScreen != 0) {
+    if (window.fullScreen) {
         ChangeDisplaySettingsA(nullptr, 0);
         ShowCursor(TRUE);
     }
@@ -186,7 +183,7 @@ LRESULT CALLBACK windowProc(HWND windowHandle, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (setKey(*window, static_cast<std::uint32_t>(wParam), message == WM_KEYDOWN ? 1 : 0)) {
+        if (setKey(*window->keys, wParam, message == WM_KEYDOWN)) {
             return 0;
         }
         break;
@@ -212,13 +209,13 @@ void pumpMessages(WindowRecord& window) {
                 return;
             }
             DispatchMessageA(&messageRecord);
-        } else if (window.visible == 0) {
+        } else if (!window.visible) {
             WaitMessage();
         }
     }
 }
 
-void postQuitMessage(const WindowRecord& window) {
+void postQuitToWindow(const WindowRecord& window) {
     PostMessageA(window.handles.windowHandle, WM_QUIT, 0, 0);
 }
 

@@ -34,9 +34,23 @@ appstreamcli validate --no-net "$metainfo" || fail "the metainfo does not valida
 appstreamcli validate-tree --no-net "$root" || fail "the installed tree does not validate"
 
 # The desktop entry starts the installed executable and shows an installed icon at every size a panel asks for.
-exec=$(sed -n 's/^Exec=//p' "$desktop")
+entryKey() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop"; }
+exec=$(entryKey Exec)
 [ "$exec" = ploven ] || fail "the desktop entry runs '$exec', not ploven"
-icon=$(sed -n 's/^Icon=//p' "$desktop")
+# Each action starts the same program with options that it takes: with --help after them it stops at the
+# first that it refuses, with status 2, and otherwise prints the help.
+mapfile -t actions < <(entryKey Actions | tr ';' '\n' | sed '/^$/d')
+[ ${#actions[@]} -gt 0 ] || fail "the desktop entry offers no action against the computer"
+for action in "${actions[@]}"; do
+  actionExec=$(sed -n "/^\[Desktop Action $action\]/,/^\[/s/^Exec=//p" "$desktop")
+  read -r -a words <<<"$actionExec"
+  if [ "${words[0]:-}" != ploven ] || [ ${#words[@]} -lt 2 ]; then
+    fail "the action $action runs '$actionExec', not ploven with options"
+  elif ! "$prefix/bin/ploven" "${words[@]:1}" --help >/dev/null; then
+    fail "the action $action's options '${words[*]:1}' are refused"
+  fi
+done
+icon=$(entryKey Icon)
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png
   if [ ! -f "$png" ]; then

@@ -9,23 +9,7 @@ build=$1
 version=$2
 icon=$3
 tapKey=$4
-here=$(dirname "$0")
-titleTimeout=30
-exitTimeout=15
-
-work=$(mktemp -d)
-game=
-cleanUp() {
-  [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanUp EXIT
-
-status=0
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
+. "$(dirname "$0")/support/package_check.sh"
 
 (cd "$build" && cpack -G ZIP -B "$work/zip" >/dev/null)
 zip=$work/zip/ploven-$version-windows.zip
@@ -48,8 +32,6 @@ done
 grep -q 'MIT License' "$folder/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 
 # The version strings as Explorer reads them, and the icon at the sizes of the project's .ico.
-. "$here/support/windows_resources.sh"
-. "$here/support/game_on_screen.sh"
 lacks=$(versionLacks "$folder/ploven.exe" "$version" | paste -sd, -)
 [ -z "$lacks" ] || fail "the version resource of ploven.exe is wrong: $lacks"
 [ -n "$(iconSizes "$icon")" ] && [ "$(iconSizes "$folder/ploven.exe")" = "$(iconSizes "$icon")" ] ||
@@ -58,13 +40,12 @@ lacks=$(versionLacks "$folder/ploven.exe" "$version" | paste -sd, -)
 # Started from the unpacked folder as Explorer would.
 (cd "$folder" && exec wine ./ploven.exe) >"$work/game.log" 2>&1 &
 game=$!
-if ! awaitTitle "$game" "$titleTimeout" "$work/screen.png"; then
+gameStart=$(startOf "$game")
+if ! awaitTitle "$game" "$gameStart" "$titleTimeout" "$work/screen.png"; then
   cat "$work/game.log"
   echo "FAIL: the zip's program did not show its title card"
   exit 1
 fi
 # Escape released on the title ends it with status 1.
-escapeEndsWithOne "the zip's program" "$game" "$exitTimeout" "$tapKey" || status=1
-# Gone, it is reaped; still there, the clean-up ends it.
-kill -0 "$game" 2>/dev/null || game=
+escapeEndsWithOne "the zip's program" "$game" "$gameStart" "$endTimeout" "$tapKey" || status=1
 exit $status

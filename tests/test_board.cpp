@@ -220,6 +220,24 @@ TEST(CascadeScan, ReturnsTheGroupOfTheFirstCellInRowMajorOrder) {
     EXPECT_EQ(countCells(visited), 4);
 }
 
+TEST(CascadeScan, SmallerGroupsMeasuredBeforeItDoNotHideAScoringGroup) {
+    // The 1s above and beside the 2s come first in row-major order and are measured first.
+    const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
+                                         "..........", "..........", "1.1.......", "1.1.......",
+                                         "2.1.......", "22213....."};
+    Board board;
+    boardFromText(board, rows);
+    CellMask visited;
+    ScoringGroup group{};
+    ASSERT_TRUE(findScoringGroup(board, visited, group));
+    EXPECT_EQ(group.row, 8);
+    EXPECT_EQ(group.column, 0);
+    EXPECT_EQ(group.owner, 2);
+    EXPECT_EQ(group.size, 4);
+    EXPECT_EQ(countCells(visited), 4);
+    EXPECT_EQ(visited[9][2], 1);
+}
+
 TEST(CascadeScan, GroupsOfThreeDoNotQualify) {
     const char* const rows[boardRows] = {"..........", "..........", "..........", "..........",
                                          "..........", "..........", "..........", "1.........",

@@ -3,6 +3,7 @@
 // and the BMP and JPEG readers on Linux, real GDI and OLE under Wine.
 #include "render/gdi.h"
 #include "render/picture_decoder.h"
+#include "tests/support/canvas_text.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/text_pixels.h"
 
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int canvasFontHeight = 16;
-constexpr int charSetOfCanvases = 119;
-
-GdiFont* makeArial(int height, int weight = 0, const char* face = "Arial") {
-    return gdiCreateFont(height, 0, 0, 0, weight, 0, 0, 0, charSetOfCanvases, 0, 0, 0, 0, face);
-}
 
 typedef std::array<std::uint8_t, 4> Bytes4;
 
@@ -356,17 +350,7 @@ TEST(TextOut, BaselineLiesTheScaledWindowsAscentBelowTheTopOfTheCell) {
 // Smoothing is the backend's: GDI under Wine draws whole pixels only, the Linux layer blends the edges.
 // Either way every pixel of the cell is white, the text colour or a blend between the two.
 TEST(TextOut, PaintsTheCellWhiteAndTheGlyphsInTheTextColourAsBlueGreenRedZero) {
-    struct Case {
-        std::uint32_t colorRef;
-        Bytes4 full;
-    };
-    const Case cases[] = {
-        {0x0000FF, {0x00, 0x00, 0xFF, 0x00}}, // GDI red: red in byte 2
-        {0xFF0000, {0xFF, 0x00, 0x00, 0x00}}, // GDI blue: blue in byte 0
-        {0x00FF00, {0x00, 0xFF, 0x00, 0x00}},
-        {0x000000, {0x00, 0x00, 0x00, 0x00}}, // black, the fresh default, is set explicitly here
-    };
-    for (const Case& c : cases) {
+    for (const TextColour& c : textColours) {
         SCOPED_TRACE(testing::Message() << std::hex << c.colorRef);
         Surface surface(96, 24, prefill);
         gdiSetTextColor(surface.dc, c.colorRef);

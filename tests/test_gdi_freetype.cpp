@@ -3,8 +3,9 @@
 // default font, deletion while selected, the size limits, the font fallbacks, and the picture files its
 // readers refuse.
 #include "render/gdi.h"
-#include "render/gdi_freetype_internal.h"
+#include "render/gdi_freetype.h"
 #include "render/picture_decoder.h"
+#include "tests/support/canvas_text.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/text_pixels.h"
 
@@ -20,13 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int canvasFontHeight = 16;
-constexpr int charSetOfCanvases = 119;
-
-GdiFont* makeArial(int height, int weight = 0, const char* face = "Arial") {
-    return gdiCreateFont(height, 0, 0, 0, weight, 0, 0, 0, charSetOfCanvases, 0, 0, 0, 0, face);
-}
 
 // A memory device context with a bitmap selected, every pixel set to `fill` (as four memory bytes).
 struct Surface {
@@ -180,18 +174,8 @@ TEST(FontFallbackDeathTest, WithoutAnyFaceTextIsEmptyButSafe) {
 
 // GDI under Wine draws whole pixels; this layer blends every glyph's edges between the colour and white.
 TEST(TextOut, GlyphEdgesAreSmoothed) {
-    struct Case {
-        std::uint32_t colorRef;
-        std::array<std::uint8_t, 4> full;
-    };
-    const Case cases[] = {
-        {0x0000FF, {0x00, 0x00, 0xFF, 0x00}}, // GDI red: red in byte 2
-        {0xFF0000, {0xFF, 0x00, 0x00, 0x00}}, // GDI blue: blue in byte 0
-        {0x00FF00, {0x00, 0xFF, 0x00, 0x00}},
-        {0x000000, {0x00, 0x00, 0x00, 0x00}}, // black, the fresh default, is set explicitly here
-    };
     GdiFont* font = makeArial(canvasFontHeight);
-    for (const Case& c : cases) {
+    for (const TextColour& c : textColours) {
         Surface surface(96, 24, prefill);
         gdiSelectFont(surface.dc, font);
         gdiSetTextColor(surface.dc, c.colorRef);

@@ -1,4 +1,4 @@
-// Key translation of the Linux shell: SDL keys to the virtual-key codes that the game reads, and system keys.
+// Key translation of the Linux shell: SDL keys to the virtual-key codes that the game reads.
 #include "shell/keymap_sdl.h"
 
 #include <gtest/gtest.h>
@@ -28,30 +28,6 @@ TEST(VirtualKeyFromKeycode, KeysWithoutACodeGiveZero) {
                                 0x40000000 | 0x1FF, 'A',      0x00E9};
     for (SDL_Keycode key : keys) {
         EXPECT_EQ(virtualKeyFromKeycode(key), 0) << key;
-    }
-}
-
-struct SystemKeyCase {
-    SDL_Keycode keycode;
-    Uint16 modifiers;
-    bool system;
-};
-
-TEST(IsSystemKey, F10AndKeysUnderAltAloneStayOutOfTheTable) {
-    const SystemKeyCase cases[] = {
-        {SDLK_F10, KMOD_NONE, true},
-        {SDLK_SPACE, KMOD_LALT, true},
-        {SDLK_LEFT, KMOD_RALT, true},
-        {SDLK_LALT, KMOD_LALT, true},
-        {SDLK_SPACE, KMOD_LALT | KMOD_LCTRL, false},
-        {SDLK_SPACE, KMOD_NONE, false},
-        {SDLK_F9, KMOD_NONE, false},
-        {SDLK_ESCAPE, KMOD_LSHIFT | KMOD_NUM, false},
-        {SDLK_LALT, KMOD_NONE, false},
-    };
-    for (const SystemKeyCase& c : cases) {
-        EXPECT_EQ(isSystemKey(c.keycode, c.modifiers), c.system)
-            << SDL_GetKeyName(c.keycode) << " " << c.modifiers;
     }
 }
 

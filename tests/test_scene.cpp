@@ -52,6 +52,8 @@ class SceneTest : public ::testing::Test {
         ASSERT_TRUE(contextReady) << "no offscreen OpenGL context: nothing about the drawing can be checked";
         match = Match{};
         sceneTextures = SceneTextures{};
+        sceneOptions = SceneOptions{};
+        bannerText = BannerText{};
         prepareScene();
     }
 
@@ -258,6 +260,93 @@ TEST_F(SceneTest, BlocksFillTheirCellsInsetByOneUnit) {
     // Grid lines stay visible between neighbouring blocks.
     EXPECT_EQ(readPixel(159, 220), black);
     EXPECT_EQ(readPixel(140, 399), black);
+}
+
+struct MarkProbe {
+    // From the pixel just above and right of the mark's centre.
+    int dx;
+    int dy;
+    // What players 1, 2 and 3 show there; white stands for what lies under the mark.
+    Rgb shows[3];
+};
+
+// Each player's block carries its own shape in a shade that stands out on its colour: a white dot on red, a
+// black cross on green, a white ring on blue. Turned off again, the marks leave the board as it was.
+TEST_F(SceneTest, MarksTellEachPlayersBlocksApartByShape) {
+    startPlaying();
+    match.board[9][0] = 1;
+    match.board[9][1] = 2;
+    match.board[9][2] = 3;
+    drawFrame(0.0f);
+    const Frame unmarked = readFrame();
+    sceneOptions.marks = true;
+    drawFrame(0.0f);
+    const Rgb red = playerColors[1], green = playerColors[2], blue = playerColors[3];
+    const MarkProbe probes[] = {
+        {0, 0, {white, black, blue}},  // the dot, the crossing, the ring's hole
+        {9, 0, {red, green, white}},   // along an axis, past the dot: the ring
+        {-10, 0, {red, green, white}}, // the same on the other side
+        {6, 6, {red, black, white}},   // on a diagonal: the cross's arm, the ring
+        {-7, -7, {red, black, white}}, // the other arm
+        {0, -13, {red, green, blue}},  // beyond every mark
+        {-17, 0, {red, green, blue}},  // the block's edge
+    };
+    for (int player = 1; player <= 3; ++player) {
+        const int centreX = 121 + 40 * (player - 1) + 19;
+        const int centreY = 401 - 40 * 9 + 19;
+        for (const MarkProbe& probe : probes) {
+            EXPECT_EQ(readPixel(centreX + probe.dx, centreY + probe.dy), probe.shows[player - 1])
+                << "player " << player << " at " << probe.dx << ", " << probe.dy;
+        }
+    }
+    sceneOptions.marks = false;
+    drawFrame(0.0f);
+    EXPECT_EQ(readFrame().pixels, unmarked.pixels);
+}
+
+// The same shapes, small and in the players' own colours: before each label, which moves over for it,
+// beside the arrow in the colour of the player whose turn it is, and just before the banner's text.
+TEST_F(SceneTest, MarksStandBeforeTheLabelsBesideTheArrowAndBeforeTheBannersText) {
+    makeAllTextures();
+    startPlaying(ScreenState::GameOver);
+    match.currentPlayer = 2;
+    match.cursorColumn = 3;
+    bannerText = BannerText{3, 40};
+    sceneOptions.marks = true;
+    drawFrame(0.0f);
+    for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(readPixel(136 + 128 * j, 0), labelColors[j]) << "the label's first column, moved over";
+        EXPECT_EQ(readPixel(263 + 128 * j, 15), labelColors[j]) << "its last";
+        EXPECT_EQ(readPixel(135 + 128 * j, 0), j == 0 ? white : labelColors[j - 1]) << "its slot's corner";
+    }
+    struct Slot {
+        const char* what;
+        int player;
+        int x;
+        int y;
+        Rgb under;
+    };
+    const Slot slots[] = {
+        {"label 1", 1, 120, 0, white},
+        {"label 2", 2, 248, 0, labelColors[0]},
+        {"label 3", 3, 376, 0, labelColors[1]},
+        {"arrow", 2, 140 + 40 * 3 + 6, 452, white},
+        {"banner", 3, 192 + 40 - 16, 192, bannerColor},
+    };
+    for (const Slot& slot : slots) {
+        const Rgb own = playerColors[slot.player];
+        const MarkProbe probes[] = {
+            {0, 0, {own, own, slot.under}},
+            {4, 0, {slot.under, slot.under, own}},
+            {2, 2, {own, own, own}},
+            {-7, 0, {slot.under, slot.under, slot.under}},
+        };
+        for (const MarkProbe& probe : probes) {
+            EXPECT_EQ(readPixel(slot.x + 8 + probe.dx, slot.y + 8 + probe.dy), probe.shows[slot.player - 1])
+                << slot.what << " at " << probe.dx << ", " << probe.dy;
+        }
+    }
 }
 
 TEST_F(SceneTest, LabelsOnlyForPlayersInTheMatch) {

@@ -1,5 +1,7 @@
 // The game set-up in an offscreen context with the real text backend and pictures: textures, label and
-// banner texts in their players' hues, a second set-up over the first, and the page's set-up in two steps.
+// banner texts in their players' hues and for the computer's seats, a second set-up over the first, and the
+// page's set-up in two steps.
+#include "core/seats.h"
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/setup.h"
@@ -99,7 +101,10 @@ class SetUpTest : public ::testing::Test {
         match.playerCount = 0;
         ASSERT_TRUE(setUpGame(keys));
     }
-    void TearDown() override { destroyOffscreenGl(); }
+    void TearDown() override {
+        destroyOffscreenGl();
+        seatSettings = SeatSettings{};
+    }
 
     std::vector<std::uint32_t> allTextures() const {
         const SceneTextures& t = sceneTextures;
@@ -232,6 +237,55 @@ TEST_F(SetUpTest, RefreshRedrawsTheLabelsBelowThePlayerCount) {
                 EXPECT_EQ(image, before[j]);
             }
         }
+    }
+}
+
+// The seats the computer plays read "CPU" in their labels and in the winner's banner, from the set-up on and
+// once they change hands between matches; a person's read as they always have.
+TEST_F(SetUpTest, ComputerSeatsReadCpuInTheirLabelsAndTheBanner) {
+    auto expectLabels = [&](const char* const names[3], const std::int32_t scores[3]) {
+        for (int j = 0; j < 3; ++j) {
+            SCOPED_TRACE(j);
+            const std::string text =
+                names[j] + (" " + std::to_string(j + 1)) + ": " + std::to_string(scores[j]);
+            EXPECT_EQ(readTexture(sceneTextures.labelTexture[j]),
+                      renderAlone(128, textColor[j], text, TextAlign::Left));
+        }
+    };
+    seatSettings = SeatSettings{};
+    seatSettings.computer[1] = true;
+    destroyOffscreenGl();
+    ASSERT_TRUE(createOffscreenGl(640, 480));
+    ASSERT_TRUE(setUpGame(keys));
+    const char* const atSetUp[3] = {"Player", "CPU", "Player"};
+    const std::int32_t noScores[3] = {0, 0, 0};
+    expectLabels(atSetUp, noScores);
+
+    seatSettings.computer[1] = false;
+    seatSettings.computer[2] = true;
+    const std::int32_t scores[3] = {4, 10, 28};
+    std::copy(std::begin(scores), std::end(scores), match.scores);
+    relabelSeats();
+    const char* const changed[3] = {"Player", "Player", "CPU"};
+    expectLabels(changed, scores);
+
+    showWinnerBanner(2);
+    const Bytes banner = readTexture(sceneTextures.bannerTexture);
+    EXPECT_EQ(banner, renderAlone(256, textColor[2], "And the winner is: CPU 3.", TextAlign::Center));
+    // Where the text's ink begins, for the mark before it.
+    EXPECT_EQ(bannerText.player, 3);
+    auto inked = [&](int x) {
+        for (int y = 0; y < 16; ++y) {
+            if (banner[(y * 256 + x) * 4 + 3] != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_GT(bannerText.inkLeft, 16);
+    EXPECT_TRUE(inked(bannerText.inkLeft));
+    for (int x = 0; x < bannerText.inkLeft; ++x) {
+        EXPECT_FALSE(inked(x)) << x;
     }
 }
 

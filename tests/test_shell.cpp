@@ -1,6 +1,8 @@
-// The application loop over a scripted platform that plays the shell's contract and logs every call: the
-// passes of windows, the boxes and the exit status of each way a run goes; and the frame clock.
+// The application loop over a scripted platform that only reports, as the platform contract does, and logs
+// every call: the passes of windows, the fall-back to a window, the boxes and the exit status of each way a
+// run goes; and the frame clock.
 #include "render/setup.h"
+#include "shell/keys.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -44,40 +46,45 @@ void note(const std::string& entry) {
 
 bool registerWindowClass(AppRecord&, WindowProcedure windowProcedure) {
     note("register");
-    if (played.script.registrationRefused) {
-        showErrorMessage("RegisterClassEx Failed!");
-        return false;
-    }
     played.procedure = windowProcedure;
-    return true;
+    return !played.script.registrationRefused;
 }
 
 void unregisterWindowClass(AppRecord&) {
     note("unregister");
 }
 
-bool switchDisplayMode(std::int32_t, std::int32_t, std::int32_t) {
+bool switchDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits) {
+    note("switch to " + std::to_string(width) + " x " + std::to_string(height) + " x " +
+         std::to_string(bits));
     return !played.script.switchRefused;
 }
 
-bool createGameWindow(WindowRecord& window) {
+bool createWindowOfStyle(WindowRecord& window, WindowStyle style) {
     ++played.pass;
-    note(window.fullScreen != 0 ? "create full-screen" : "create windowed");
+    switch (style) {
+    case WindowStyle::FullScreen:
+        note("create full-screen");
+        break;
+    case WindowStyle::RefusedFullScreen:
+        note("create framed in the full-screen size");
+        break;
+    case WindowStyle::Windowed:
+        note("create windowed");
+        break;
+    }
     if (played.pass == played.script.windowRefusedAt) {
         return false;
     }
-    if (window.fullScreen != 0 && !switchDisplayMode(window.width, window.height, window.colorBits)) {
-        showErrorMessage("Mode Switch Failed.\nRunning In Windowed Mode.");
-        window.fullScreen = 0;
-    }
     window.handles = {"window", "device context", "GL context"};
-    window.visible = 1;
+    window.visible = true;
     played.windowOpen = true;
     return true;
 }
 
+// A full-screen window gives the display back as it goes.
 void destroyGameWindow(WindowRecord& window) {
-    note("destroy");
+    note(window.fullScreen ? "destroy full-screen" : "destroy windowed");
     window.handles = {};
     played.windowOpen = false;
 }
@@ -104,7 +111,7 @@ void pumpMessages(WindowRecord& window) {
     EXPECT_TRUE(played.quitPosted) << "pass " << played.pass << " was not ended";
 }
 
-void postQuitMessage(const WindowRecord&) {
+void postQuitToWindow(const WindowRecord&) {
     note("post quit");
     played.quitPosted = true;
 }
@@ -139,9 +146,9 @@ void windowProc(WindowRecord& window, ScriptedMessage message) {
         toggleFullScreen(window);
         break;
     case ScriptedMessage::EscapeTapped:
-        setKey(window, keyEscape, 1);
+        setKey(*window.keys, keyEscape, true);
         paintFrame(window);
-        setKey(window, keyEscape, 0);
+        setKey(*window.keys, keyEscape, false);
         paintFrame(window);
         break;
     }
@@ -164,31 +171,43 @@ struct RunCase {
 
 const ScriptedMessage close = ScriptedMessage::Close;
 const ScriptedMessage toggle = ScriptedMessage::Toggle;
+const char* const switchMode = "switch to 640 x 480 x 32";
+const char* const switchRefusedBox = "box: Mode Switch Failed.\nRunning In Windowed Mode.";
 
 TEST(ApplicationLoop, MakesAPassOfWindowsPerToggleAndEndsWithTheStatusOfHowItWent) {
     const RunCase cases[] = {
         {"a close",
          {false, false, 0, 0, {{close}}},
-         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "unregister"},
+         {"register", switchMode, "create full-screen", "set up", "pump", "post quit", "destroy full-screen",
+          "unregister"},
          0},
         {"a toggle, then a close",
          {false, false, 0, 0, {{toggle}, {close}}},
-         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
-          "set up", "pump", "post quit", "destroy", "unregister"},
+         {"register", switchMode, "create full-screen", "set up", "pump", "post quit", "destroy full-screen",
+          "create windowed", "set up", "pump", "post quit", "destroy windowed", "unregister"},
          0},
         {"two toggles come back to full-screen",
          {false, false, 0, 0, {{toggle}, {toggle}, {close}}},
-         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
-          "set up", "pump", "post quit", "destroy", "create full-screen", "set up", "pump", "post quit",
-          "destroy", "unregister"},
+         {"register", switchMode, "create full-screen", "set up", "pump", "post quit", "destroy full-screen",
+          "create windowed", "set up", "pump", "post quit", "destroy windowed", switchMode,
+          "create full-screen", "set up", "pump", "post quit", "destroy full-screen", "unregister"},
+         0},
+        // The box comes before the window; the window that follows is not full-screen, so there is no mode to
+        // give back.
+        {"a refused switch",
+         {false, true, 0, 0, {{close}}},
+         {"register", switchMode, switchRefusedBox, "create framed in the full-screen size", "set up", "pump",
+          "post quit", "destroy windowed", "unregister"},
          0},
         // The toggle inverts the request, which was still for full-screen, not the window's mode.
         {"a toggle after a refused switch asks for a window",
          {false, true, 0, 0, {{toggle}, {toggle}, {close}}},
-         {"register", "create full-screen", "box: Mode Switch Failed.\nRunning In Windowed Mode.", "set up",
-          "pump", "post quit", "destroy", "create windowed", "set up", "pump", "post quit", "destroy",
-          "create full-screen", "box: Mode Switch Failed.\nRunning In Windowed Mode.", "set up", "pump",
-          "post quit", "destroy", "unregister"},
+         {"register",         switchMode, switchRefusedBox, "create framed in the full-screen size",
+          "set up",           "pump",     "post quit",      "destroy windowed",
+          "create windowed",  "set up",   "pump",           "post quit",
+          "destroy windowed", switchMode, switchRefusedBox, "create framed in the full-screen size",
+          "set up",           "pump",     "post quit",      "destroy windowed",
+          "unregister"},
          0},
         {"a refused class",
          {true, false, 0, 0, {}},
@@ -197,23 +216,24 @@ TEST(ApplicationLoop, MakesAPassOfWindowsPerToggleAndEndsWithTheStatusOfHowItWen
         // The platform has already released the window: there is nothing to destroy.
         {"a refused window",
          {false, false, 1, 0, {}},
-         {"register", "create full-screen", "box: Error Creating OpenGL Window", "unregister"},
+         {"register", switchMode, "create full-screen", "box: Error Creating OpenGL Window", "unregister"},
          -1},
         {"a refused window after a toggle",
          {false, false, 2, 0, {{toggle}}},
-         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
-          "box: Error Creating OpenGL Window", "unregister"},
+         {"register", switchMode, "create full-screen", "set up", "pump", "post quit", "destroy full-screen",
+          "create windowed", "box: Error Creating OpenGL Window", "unregister"},
          -1},
         // The quit is posted and the pump skipped; the box waits until the window is gone.
         {"a refused set-up",
          {false, false, 0, 1, {}},
-         {"register", "create full-screen", "set up", "post quit", "destroy",
+         {"register", switchMode, "create full-screen", "set up", "post quit", "destroy full-screen",
           "box: Error Setting Up The Game", "unregister"},
          -1},
         {"a refused set-up after a toggle",
          {false, false, 0, 2, {{toggle}}},
-         {"register", "create full-screen", "set up", "pump", "post quit", "destroy", "create windowed",
-          "set up", "post quit", "destroy", "box: Error Setting Up The Game", "unregister"},
+         {"register", switchMode, "create full-screen", "set up", "pump", "post quit", "destroy full-screen",
+          "create windowed", "set up", "post quit", "destroy windowed", "box: Error Setting Up The Game",
+          "unregister"},
          -1},
     };
     for (const RunCase& c : cases) {

@@ -41,8 +41,7 @@ TEST(RegisterWindowClass, AnInvisibleDriverCountsOnlyWhenAskedFor) {
         bool registered = registerWindowClass(app, noEvent);
         std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(registered, c.registered) << (c.askedFor ? c.askedFor : "no driver asked for");
-        EXPECT_EQ(errors.find("Error: RegisterClassEx Failed!\n") != std::string::npos, !c.registered)
-            << errors;
+        EXPECT_EQ(errors.find("RegisterClassEx Failed!"), std::string::npos) << "the loop says it";
         if (registered) {
             unregisterWindowClass(app);
         }
@@ -66,7 +65,7 @@ class ShellWindow : public ::testing::Test {
         unregisterWindowClass(app);
     }
 
-    bool create(std::int32_t fullScreen, std::string* errors = nullptr) {
+    bool create(bool fullScreen, std::string* errors = nullptr) {
         window.fullScreen = fullScreen;
         testing::internal::CaptureStderr();
         bool created = createGameWindow(window);
@@ -108,11 +107,11 @@ TEST_F(ShellWindow, RefusedSwitchGivesAWindowedWindowWithAFreshContext) {
     keys[32] = 1;
     keys[255] = 1;
     std::string errors;
-    ASSERT_TRUE(create(1, &errors));
+    ASSERT_TRUE(create(true, &errors));
     EXPECT_NE(errors.find("Error: Mode Switch Failed.\nRunning In Windowed Mode.\n"), std::string::npos)
         << errors;
-    EXPECT_EQ(window.fullScreen, 0);
-    EXPECT_EQ(window.visible, 1);
+    EXPECT_FALSE(window.fullScreen);
+    EXPECT_TRUE(window.visible);
     ASSERT_NE(window.handles.windowHandle, nullptr);
     EXPECT_EQ(window.handles.deviceContext, window.handles.windowHandle);
     ASSERT_NE(window.handles.glContext, nullptr);
@@ -137,19 +136,19 @@ TEST_F(ShellWindow, FullScreenHidesTheCursorUntilTheWindowGoes) {
     window.width = offscreenWidth;
     window.height = offscreenHeight;
     std::string errors;
-    ASSERT_TRUE(create(1, &errors));
+    ASSERT_TRUE(create(true, &errors));
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(window.fullScreen, 1);
+    EXPECT_TRUE(window.fullScreen);
     EXPECT_NE(SDL_GetWindowFlags(window.handles.windowHandle) & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     destroyGameWindow(window);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-    EXPECT_EQ(window.fullScreen, 1) << "kept for the loop to overwrite";
+    EXPECT_TRUE(window.fullScreen) << "kept for the loop to overwrite";
 }
 
 TEST_F(ShellWindow, DestroyingNoWindowOnlyRestoresWhatFullScreenChanged) {
-    const std::int32_t modes[] = {0, 1};
-    for (std::int32_t fullScreen : modes) {
+    const bool modes[] = {false, true};
+    for (bool fullScreen : modes) {
         SDL_ShowCursor(SDL_DISABLE);
         window.fullScreen = fullScreen;
         destroyGameWindow(window);
@@ -164,7 +163,7 @@ struct ViewportCase {
 };
 
 TEST_F(ShellWindow, ReshapeViewportStretchesTheScreenSpaceOverTheClient) {
-    ASSERT_TRUE(create(0));
+    ASSERT_TRUE(create(false));
     const ViewportCase cases[] = {{640, 480}, {800, 600}, {640, 0}, {1, 1}};
     for (const ViewportCase& c : cases) {
         glMatrixMode(GL_PROJECTION);
@@ -195,7 +194,7 @@ TEST_F(ShellWindow, ReshapeViewportStretchesTheScreenSpaceOverTheClient) {
 }
 
 TEST_F(ShellWindow, PeekTakesOnlyWhatIsMeantForTheGameWindow) {
-    ASSERT_TRUE(create(0));
+    ASSERT_TRUE(create(false));
     drain();
     SDL_Event stray = {};
     stray.type = SDL_KEYDOWN;
@@ -230,7 +229,7 @@ struct FocusCase {
 
 // SDL releases the held keys just before it reports the focus lost; only those releases are dropped.
 TEST_F(ShellWindow, PeekDropsTheReleasesMadeUpWhenTheFocusGoes) {
-    ASSERT_TRUE(create(0));
+    ASSERT_TRUE(create(false));
     Uint32 ours = SDL_GetWindowID(window.handles.windowHandle);
     const FocusCase cases[] = {
         {{Queued::KeyUp, Queued::FocusLost}, {Queued::FocusLost}},
@@ -273,10 +272,10 @@ TEST_F(ShellWindow, PeekDropsTheReleasesMadeUpWhenTheFocusGoes) {
 }
 
 TEST_F(ShellWindow, AQuitPostedToTheLastWindowDoesNotEndTheNext) {
-    ASSERT_TRUE(create(0));
+    ASSERT_TRUE(create(false));
     postMessage(window, PostedMessage::Quit);
     destroyGameWindow(window);
-    ASSERT_TRUE(create(0));
+    ASSERT_TRUE(create(false));
     SDL_Event event;
     while (peekMessage(window, event)) {
         EXPECT_FALSE(isPostedMessage(event, PostedMessage::Quit));
@@ -326,7 +325,7 @@ SDL_Event postedToggle(const WindowRecord& window) {
 
 // Space starts each case held; the keys asked about are Space and Left.
 TEST_F(ShellWindow, TheWindowProcedureActsOnEachEventAsTheMessageTableSays) {
-    ASSERT_TRUE(create(0));
+    ASSERT_TRUE(create(false));
     const std::vector<GLint> created = {0, 0, 640, 480};
     const std::vector<std::pair<int, std::int32_t>> untouched = {{32, 1}, {37, 0}};
     const EventCase cases[] = {
@@ -334,78 +333,78 @@ TEST_F(ShellWindow, TheWindowProcedureActsOnEachEventAsTheMessageTableSays) {
          keyEvent(SDL_KEYDOWN, SDLK_LEFT),
          640,
          480,
-         {{{32, 1}, {37, 1}}, 1, created, false, true, true}},
+         {{{32, 1}, {37, 1}}, true, created, false, true, true}},
         {"key up",
          keyEvent(SDL_KEYUP, SDLK_SPACE),
          640,
          480,
-         {{{32, 0}, {37, 0}}, 1, created, false, true, true}},
+         {{{32, 0}, {37, 0}}, true, created, false, true, true}},
         {"key under Alt alone, a system key",
          keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_LALT),
          640,
          480,
-         {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
         {"release under Alt alone",
          keyEvent(SDL_KEYUP, SDLK_SPACE, KMOD_LALT),
          640,
          480,
-         {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
         {"key under AltGr",
          keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_LALT | KMOD_LCTRL),
          640,
          480,
-         {{{32, 1}, {37, 1}}, 1, created, false, true, true}},
+         {{{32, 1}, {37, 1}}, true, created, false, true, true}},
         {"F10, a system key",
          keyEvent(SDL_KEYDOWN, SDLK_F10),
          640,
          480,
-         {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
         {"key without a code",
          keyEvent(SDL_KEYUP, SDLK_AUDIOPLAY),
          640,
          480,
-         {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
         {"restored",
          windowEvent(SDL_WINDOWEVENT_RESTORED),
          800,
          600,
-         {untouched, 1, {0, 0, 800, 600}, false, true, true}},
+         {untouched, true, {0, 0, 800, 600}, false, true, true}},
         {"maximised",
          windowEvent(SDL_WINDOWEVENT_MAXIMIZED),
          1024,
          740,
-         {untouched, 1, {0, 0, 1024, 740}, false, true, true}},
+         {untouched, true, {0, 0, 1024, 740}, false, true, true}},
         {"resized to one pixel high",
          windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED),
          640,
          1,
-         {untouched, 1, {0, 0, 640, 1}, false, true, true}},
+         {untouched, true, {0, 0, 640, 1}, false, true, true}},
         {"minimised",
          windowEvent(SDL_WINDOWEVENT_MINIMIZED),
          640,
          480,
-         {untouched, 0, created, false, true, true}},
+         {untouched, false, created, false, true, true}},
         {"focus lost",
          windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
          640,
          480,
-         {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
         {"window closed",
          windowEvent(SDL_WINDOWEVENT_CLOSE),
          640,
          480,
-         {untouched, 1, created, true, false, true}},
-        {"application quit", applicationQuit(), 640, 480, {untouched, 1, created, true, false, true}},
+         {untouched, true, created, true, false, true}},
+        {"application quit", applicationQuit(), 640, 480, {untouched, true, created, true, false, true}},
     };
     std::vector<EventCase> all(std::begin(cases), std::end(cases));
     drain();
-    all.push_back({"toggle", postedToggle(window), 640, 480, {untouched, 1, created, true, true, false}});
+    all.push_back({"toggle", postedToggle(window), 640, 480, {untouched, true, created, true, true, false}});
     for (EventCase& c : all) {
         SCOPED_TRACE(c.name);
         drain();
         keys[32] = 1;
         keys[37] = 0;
-        window.visible = 1;
+        window.visible = true;
         SDL_SetWindowSize(window.handles.windowHandle, c.clientWidth, c.clientHeight);
         reshapeViewport(640, 480);
         shellLoop.keepRunning = true;

@@ -127,7 +127,7 @@ class Win32Shell : public ::testing::Test {
         fillGuards(guarded);
         describeGameWindow(window, app, guarded.keys);
         // Each test asks for full-screen itself.
-        window.fullScreen = 0;
+        window.fullScreen = false;
         startClock();
         shellLoop.keepRunning = true;
         shellLoop.fullScreenRequest = true;
@@ -186,11 +186,12 @@ TEST_F(Win32Shell, TheClassIsRegisteredAsDescribed) {
     EXPECT_EQ(registered.cbWndExtra, 0);
 }
 
-TEST_F(Win32Shell, ASecondRegistrationIsRefusedWithItsBox) {
+// The loop says so: a box here would come twice.
+TEST_F(Win32Shell, ASecondRegistrationIsRefusedWithoutABox) {
     ErrorBoxes boxes;
     AppRecord again = {GetModuleHandleA(nullptr), gameWindowClassName};
     EXPECT_FALSE(registerWindowClass(again, windowProc));
-    EXPECT_EQ(boxes.seen(), std::vector<std::string>({"Error|RegisterClassEx Failed!"}));
+    EXPECT_EQ(boxes.seen(), std::vector<std::string>());
 }
 
 LONG_PTR styleBits(DWORD style) {
@@ -199,7 +200,7 @@ LONG_PTR styleBits(DWORD style) {
 }
 
 TEST_F(LargerScreen, AWindowedWindowHasAFramedClientOfTheGameSizeAtTheOrigin) {
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     EXPECT_EQ(styleBits(GetWindowLongPtrA(window.handles.windowHandle, GWL_STYLE)), WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_TOPMOST),
@@ -212,7 +213,7 @@ TEST_F(LargerScreen, AWindowedWindowHasAFramedClientOfTheGameSizeAtTheOrigin) {
     GetWindowRect(window.handles.windowHandle, &outer);
     EXPECT_EQ(outer.left, 0);
     EXPECT_EQ(outer.top, 0);
-    EXPECT_EQ(window.visible, 1);
+    EXPECT_TRUE(window.visible);
     EXPECT_TRUE(IsWindowVisible(window.handles.windowHandle));
     EXPECT_EQ(wglGetCurrentContext(), window.handles.glContext);
     EXPECT_EQ(wglGetCurrentDC(), window.handles.deviceContext);
@@ -220,7 +221,7 @@ TEST_F(LargerScreen, AWindowedWindowHasAFramedClientOfTheGameSizeAtTheOrigin) {
 }
 
 TEST_F(LargerScreen, TheRecordRidesInThePointerSizedUserData) {
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     // The record lies in the image, above 4 GB on 64-bit: a 32-bit slot would cut it.
     EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWLP_USERDATA),
@@ -230,7 +231,7 @@ TEST_F(LargerScreen, TheRecordRidesInThePointerSizedUserData) {
 TEST_F(LargerScreen, EveryCreationClearsTheKeyTable) {
     guarded.keys[32] = 1;
     guarded.keys[255] = 1;
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     EXPECT_EQ(guarded.keys[32], 0);
     EXPECT_EQ(guarded.keys[255], 0);
@@ -238,7 +239,7 @@ TEST_F(LargerScreen, EveryCreationClearsTheKeyTable) {
 }
 
 TEST_F(LargerScreen, DestroyingReleasesEverythingInReverseAndCreatingAgainGivesNewHandles) {
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     HWND first = window.handles.windowHandle;
     destroyGameWindow(window);
@@ -259,12 +260,12 @@ TEST_F(LargerScreen, ARefusedSwitchSaysSoAndGivesAFramedWindowOfTheGameSizeOutsi
     int cursorBefore = cursorCount();
     {
         ErrorBoxes boxes;
-        window.fullScreen = 1;
+        window.fullScreen = true;
         ASSERT_TRUE(createGameWindow(window));
         EXPECT_EQ(boxes.seen(),
                   std::vector<std::string>({"Error|Mode Switch Failed.\nRunning In Windowed Mode."}));
     }
-    EXPECT_EQ(window.fullScreen, 0);
+    EXPECT_FALSE(window.fullScreen);
     EXPECT_EQ(styleBits(GetWindowLongPtrA(window.handles.windowHandle, GWL_STYLE)), WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     RECT outer = {};
@@ -283,9 +284,9 @@ TEST_F(LargerScreen, ARefusedSwitchSaysSoAndGivesAFramedWindowOfTheGameSizeOutsi
 // On a screen of the game's size Wine grants the switch.
 TEST_F(FittingScreen, AGrantedSwitchGivesATopmostPopupAndHidesTheCursorUntilTheWindowGoes) {
     int cursorBefore = cursorCount();
-    window.fullScreen = 1;
+    window.fullScreen = true;
     ASSERT_TRUE(createGameWindow(window));
-    EXPECT_EQ(window.fullScreen, 1);
+    EXPECT_TRUE(window.fullScreen);
     EXPECT_EQ(styleBits(GetWindowLongPtrA(window.handles.windowHandle, GWL_STYLE)), WS_POPUP);
     EXPECT_EQ(GetWindowLongPtrA(window.handles.windowHandle, GWL_EXSTYLE) & (WS_EX_APPWINDOW | WS_EX_TOPMOST),
               WS_EX_APPWINDOW | WS_EX_TOPMOST);
@@ -296,18 +297,18 @@ TEST_F(FittingScreen, AGrantedSwitchGivesATopmostPopupAndHidesTheCursorUntilTheW
     EXPECT_EQ(cursorCount(), cursorBefore - 1) << "hidden";
     destroyGameWindow(window);
     EXPECT_EQ(cursorCount(), cursorBefore) << "shown again";
-    EXPECT_EQ(window.fullScreen, 1) << "kept for the loop to overwrite";
+    EXPECT_TRUE(window.fullScreen) << "kept for the loop to overwrite";
 }
 
 TEST_F(Win32Shell, DestroyingNoWindowOnlyGivesBackWhatFullScreenTook) {
-    const std::int32_t modes[] = {0, 1};
-    for (std::int32_t fullScreen : modes) {
+    const bool modes[] = {false, true};
+    for (bool fullScreen : modes) {
         int before = cursorCount();
         window.fullScreen = fullScreen;
         destroyGameWindow(window);
-        EXPECT_EQ(cursorCount(), before + fullScreen) << fullScreen;
+        EXPECT_EQ(cursorCount(), before + (fullScreen ? 1 : 0)) << fullScreen;
         EXPECT_EQ(window.handles.windowHandle, nullptr);
-        if (fullScreen != 0) {
+        if (fullScreen) {
             ShowCursor(FALSE);
         }
     }
@@ -326,77 +327,88 @@ TEST_F(LargerScreen, TheWindowProcedureActsOnEachMessageAsItsTableSays) {
     const std::vector<GLint> created = {0, 0, 640, 480};
     const std::vector<std::pair<int, std::int32_t>> untouched = {{32, 0}, {255, 0}, {0, 0}};
     const MessageCase cases[] = {
-        {"key down", WM_KEYDOWN, 32, 0, 0, {{{32, 1}, {255, 0}}, 1, created, false, true, true}},
+        {"key down", WM_KEYDOWN, 32, 0, 0, {{{32, 1}, {255, 0}}, true, created, false, true, true}},
         {"key down, the last entry",
          WM_KEYDOWN,
          255,
          0,
          0,
-         {{{255, 1}, {32, 0}}, 1, created, false, true, true}},
-        {"key down past the table", WM_KEYDOWN, 256, 0, 0, {untouched, 1, created, false, true, true}},
-        {"key up past the table", WM_KEYUP, 0x1000, 0, 0, {untouched, 1, created, false, true, true}},
-        {"system key down", WM_SYSKEYDOWN, 32, 0, 0, {untouched, 1, created, false, true, true}},
+         {{{255, 1}, {32, 0}}, true, created, false, true, true}},
+        {"key down past the table", WM_KEYDOWN, 256, 0, 0, {untouched, true, created, false, true, true}},
+        {"key up past the table", WM_KEYUP, 0x1000, 0, 0, {untouched, true, created, false, true, true}},
+        {"key down whose code 32 bits would cut to Space",
+         WM_KEYDOWN,
+         (WPARAM{1} << 32) + 32,
+         0,
+         0,
+         {untouched, true, created, false, true, true}},
+        {"system key down", WM_SYSKEYDOWN, 32, 0, 0, {untouched, true, created, false, true, true}},
         {"restored",
          WM_SIZE,
          SIZE_RESTORED,
          MAKELPARAM(800, 600),
          0,
-         {untouched, 1, {0, 0, 800, 600}, false, true, true}},
+         {untouched, true, {0, 0, 800, 600}, false, true, true}},
         {"maximised",
          WM_SIZE,
          SIZE_MAXIMIZED,
          MAKELPARAM(320, 240),
          0,
-         {untouched, 1, {0, 0, 320, 240}, false, true, true}},
+         {untouched, true, {0, 0, 320, 240}, false, true, true}},
         {"restored to no height",
          WM_SIZE,
          SIZE_RESTORED,
          MAKELPARAM(640, 0),
          0,
-         {untouched, 1, {0, 0, 640, 0}, false, true, true}},
+         {untouched, true, {0, 0, 640, 0}, false, true, true}},
         {"minimised",
          WM_SIZE,
          SIZE_MINIMIZED,
          MAKELPARAM(0, 0),
          0,
-         {untouched, 0, created, false, true, true}},
+         {untouched, false, created, false, true, true}},
         {"another window shown",
          WM_SIZE,
          SIZE_MAXSHOW,
          MAKELPARAM(100, 100),
          0,
-         {untouched, 1, created, false, true, true}},
-        {"close", WM_CLOSE, 0, 0, 0, {untouched, 1, created, true, false, true}},
-        {"toggle", WM_USER + 1, 0, 0, 0, {untouched, 1, created, true, true, false}},
-        {"screen saver", WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0, {untouched, 1, created, false, true, true}},
-        {"monitor power", WM_SYSCOMMAND, SC_MONITORPOWER, 2, 0, {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
+        {"close", WM_CLOSE, 0, 0, 0, {untouched, true, created, true, false, true}},
+        {"toggle", WM_USER + 1, 0, 0, 0, {untouched, true, created, true, true, false}},
+        {"screen saver", WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0, {untouched, true, created, false, true, true}},
+        {"monitor power",
+         WM_SYSCOMMAND,
+         SC_MONITORPOWER,
+         2,
+         0,
+         {untouched, true, created, false, true, true}},
         {"close command, through the default procedure",
          WM_SYSCOMMAND,
          SC_CLOSE,
          0,
          0,
-         {untouched, 1, created, true, false, true}},
-        {"background never erased", WM_ERASEBKGND, 0, 0, 0, {untouched, 1, created, false, true, true}},
+         {untouched, true, created, true, false, true}},
+        {"background never erased", WM_ERASEBKGND, 0, 0, 0, {untouched, true, created, false, true, true}},
         {"anything else, to the default procedure",
          WM_GETTEXTLENGTH,
          0,
          0,
          static_cast<LRESULT>(std::strlen(gameWindowTitle)),
-         {untouched, 1, created, false, true, true}},
+         {untouched, true, created, false, true, true}},
         // Last, as it leaves the window minimised.
         {"minimise command, through the default procedure",
          WM_SYSCOMMAND,
          SC_MINIMIZE,
          0,
          0,
-         {untouched, 0, created, false, true, true}},
+         {untouched, false, created, false, true, true}},
     };
     ASSERT_TRUE(createGameWindow(window));
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
         fillGuards(guarded);
         std::memset(guarded.keys, 0, sizeof guarded.keys);
-        window.visible = 1;
+        window.visible = true;
         reshapeViewport(640, 480);
         shellLoop.keepRunning = true;
         shellLoop.fullScreenRequest = true;
@@ -408,7 +420,7 @@ TEST_F(LargerScreen, TheWindowProcedureActsOnEachMessageAsItsTableSays) {
 }
 
 TEST_F(LargerScreen, AKeyUpReleasesWhatAKeyDownHeld) {
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     const int codes[] = {0, 27, 37, 39, 255};
     for (int code : codes) {
@@ -422,7 +434,7 @@ TEST_F(LargerScreen, AKeyUpReleasesWhatAKeyDownHeld) {
 
 // The client size arrives as two unsigned 16-bit halves; a width read as signed would be refused by GL.
 TEST_F(LargerScreen, ASizeWithTheHighBitSetIsAWideClientNotANegativeOne) {
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     GLint largest[2] = {};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
@@ -433,7 +445,7 @@ TEST_F(LargerScreen, ASizeWithTheHighBitSetIsAWideClientNotANegativeOne) {
 }
 
 TEST_F(LargerScreen, APaintIsOneFrameThatLeavesTheWindowInvalid) {
-    window.fullScreen = 0;
+    window.fullScreen = false;
     ASSERT_TRUE(createGameWindow(window));
     enterTitle(guarded.keys);
     InvalidateRect(window.handles.windowHandle, nullptr, FALSE);

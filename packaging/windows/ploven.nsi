@@ -1,6 +1,7 @@
-; The Windows installer: the game for the current user, a Start menu entry and an uninstaller that Windows
-; lists. packaging/windows.cmake runs makensis on it with VERSION, PUBLISHER, HOMEPAGE, ICON, PAYLOAD (the
-; folder with ploven.exe, README.txt and LICENSE.txt) and OUTFILE defined.
+; The Windows installer: the game for the current user, Start menu entries for the game and for one player
+; against two computers, and an uninstaller that Windows lists. packaging/windows.cmake runs makensis on it
+; with VERSION, PUBLISHER, HOMEPAGE, ICON, PAYLOAD (the folder with ploven.exe, README.txt and LICENSE.txt)
+; and OUTFILE defined.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -8,6 +9,7 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Ploven"
+!define AGAINST_COMPUTERS "Ploven Against Two Computers"
 
 Name "Ploven"
 OutFile "${OUTFILE}"
@@ -51,6 +53,7 @@ Section
   File "${PAYLOAD}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Ploven.lnk" "$INSTDIR\ploven.exe" "" "$INSTDIR\ploven.exe" 0
+  CreateShortcut "$SMPROGRAMS\${AGAINST_COMPUTERS}.lnk" "$INSTDIR\ploven.exe" "--computer 2,3" "$INSTDIR\ploven.exe" 0
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Ploven"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -67,6 +70,7 @@ SectionEnd
 ; Only what the installer made: a folder of the player's own files is left where it is.
 Section "Uninstall"
   Delete "$SMPROGRAMS\Ploven.lnk"
+  Delete "$SMPROGRAMS\${AGAINST_COMPUTERS}.lnk"
   Delete "$INSTDIR\ploven.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"

@@ -153,6 +153,105 @@ GroupLook groupLook(Display* display, Window window) {
     return held == 4 ? GroupLook::On : empty == 4 ? GroupLook::Off : GroupLook::Other;
 }
 
+int arrowColumnNow(Display* display, Window window, int player) {
+    for (int column = 0; column < 10; ++column) {
+        const int x = 140 + 40 * column;
+        Rgb left{};
+        Rgb right{};
+        if (readPixel(display, window, x - 1, 460, left) && readPixel(display, window, x, 460, right) &&
+            (near(left, blockColor[player]) || near(right, blockColor[player]))) {
+            return column;
+        }
+    }
+    return -1;
+}
+
+int drawnRight(const Frame& frame, Rect rect) {
+    for (int x = rect.x1 - 1; x >= rect.x0; --x) {
+        for (int y = rect.y0; y < rect.y1; ++y) {
+            if (!isWhite(frame.at(x, y))) {
+                return x;
+            }
+        }
+    }
+    return rect.x0 - 1;
+}
+
+namespace {
+
+struct MarkProbe {
+    int dx;
+    int dy;
+    // For players 1, 2 and 3: the mark's shade, or -1 for what lies under it.
+    int shows[3];
+};
+
+constexpr int underMark = -1;
+
+bool probesHold(const Frame& frame, int centreX, int centreY, int player, const MarkProbe* probes, int count,
+                Rgb mark, Rgb under) {
+    for (int i = 0; i < count; ++i) {
+        const MarkProbe& probe = probes[i];
+        const Rgb expected = probe.shows[player - 1] == underMark ? under : mark;
+        if (!near(frame.at(centreX + probe.dx, centreY + probe.dy), expected)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool blockMarked(const Frame& frame, int row, int column, int player) {
+    // A dot for player 1, a cross for player 2, a ring for player 3.
+    constexpr MarkProbe probes[] = {
+        {0, 0, {1, 1, underMark}},
+        {9, 0, {underMark, underMark, 1}},
+        {6, 6, {underMark, 1, 1}},
+        {0, -13, {underMark, underMark, underMark}},
+    };
+    constexpr Rgb shade[4] = {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}};
+    return probesHold(frame, 140 + 40 * column, 420 - 40 * row, player, probes, 4, shade[player],
+                      blockColor[player]);
+}
+
+bool slotMarked(const Frame& frame, int x, int y, int player) {
+    constexpr MarkProbe probes[] = {
+        {0, 0, {1, 1, underMark}},
+        {4, 0, {underMark, underMark, 1}},
+        {2, 2, {1, 1, 1}},
+        {-7, 0, {underMark, underMark, underMark}},
+    };
+    return probesHold(frame, x + 8, y + 8, player, probes, 4, blockColor[player], blockColor[0]);
+}
+
+void expectMarkedAndPlain(const Frame& marked, const Frame& plain) {
+    for (int player = 1; player <= 3; ++player) {
+        EXPECT_TRUE(blockMarked(marked, 9, player - 1, player)) << "player " << player << "'s block";
+        EXPECT_FALSE(blockMarked(plain, 9, player - 1, player)) << "player " << player << "'s block unmarked";
+        EXPECT_TRUE(slotMarked(marked, 120 + 128 * (player - 1), 0, player))
+            << "player " << player << "'s label";
+    }
+    EXPECT_TRUE(slotMarked(marked, 140 + 40 * 2 + 6, 452, 1)) << "beside the arrow, whose turn it is";
+    // The marks' squares, 24 units in the middle of the three blocks in the bottom row.
+    auto inMarkSquare = [](int x, int y) {
+        return y >= 48 && y < 72 && x >= 128 && x < 232 && (x - 128) % 40 < 24;
+    };
+    int differing = 0;
+    for (int y = 40; y <= 440; ++y) {
+        for (int x = 120; x <= 520; ++x) {
+            if (inMarkSquare(x, y)) {
+                EXPECT_TRUE(near(plain.at(x, y), blockColor[(x - 128) / 40 + 1])) << x << ", " << y;
+            } else {
+                const Rgb a = plain.at(x, y);
+                const Rgb b = marked.at(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the board beyond the marks' squares that differ";
+}
+
 bool titleShown(const Frame& frame) {
     return onlyCardShown(frame, titleCard);
 }
@@ -187,8 +286,12 @@ bool GameScreens::awaitScreen(Window window, const std::function<bool(const Fram
 }
 
 bool GameScreens::dismissErrorBox() {
+    return dismissBox("Error");
+}
+
+bool GameScreens::dismissBox(const char* caption) {
     Window box = 0;
-    if (!waitUntil([&] { return (box = findWindow(server.display, "Error")) != 0; }, appearTimeoutMs)) {
+    if (!waitUntil([&] { return (box = findWindow(server.display, caption)) != 0; }, appearTimeoutMs)) {
         return false;
     }
     // The box stands alone: the game window does not exist while it is shown.
@@ -197,7 +300,7 @@ bool GameScreens::dismissErrorBox() {
     }
     focusWindow(server.display, box);
     tapKey(server.display, XK_Return);
-    return waitUntil([&] { return findWindow(server.display, "Error") == 0; }, screenTimeoutMs);
+    return waitUntil([&] { return findWindow(server.display, caption) == 0; }, screenTimeoutMs);
 }
 
 // A key that the game did not read fails here, where it was sent, rather than at a later look.
@@ -313,4 +416,112 @@ void GameScreens::playScriptedMatch(Window window) {
 
     press(XK_Escape);
     ASSERT_TRUE(awaitScreen(window, titleShown)) << "back on the title";
+}
+
+void GameScreens::playAgainstTwoComputers(Window window) {
+    ASSERT_TRUE(awaitScreen(window, titleShown)) << "title card";
+    press(XK_space);
+    ASSERT_TRUE(awaitScreen(window, instructionsShown)) << "instructions card";
+    press(XK_space);
+    Frame start;
+    ASSERT_TRUE(awaitScreen(
+        window, [](const Frame& f) { return emptyBoardShown(f) && arrowAt(f, 0, 1); }, &start))
+        << "empty board with player 1's arrow over column 0";
+    // A computer's label reads "CPU 2: 0", narrower than a person's "Player 1: 0".
+    auto labelWidth = [&](int player) {
+        return drawnRight(start, scoreLabel(player)) - scoreLabel(player).x0;
+    };
+    for (int player = 1; player <= 3; ++player) {
+        EXPECT_TRUE(regionHasHue(start, scoreLabel(player), player)) << "label of player " << player;
+    }
+    EXPECT_LT(labelWidth(2), labelWidth(1)) << "player 2's label names the computer";
+    EXPECT_EQ(labelWidth(3), labelWidth(2)) << "player 3's label names the computer";
+
+    // Each column's lowest free row, as the drops fill them.
+    int freeRow[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    int column = 0;
+    // The computer's own Space may still be down for a moment after its drop, and a press then is no new
+    // press: the person presses until the block lands, as a person would.
+    auto personDrops = [&] {
+        Frame frame;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                press(XK_space);
+                return captureFrame(server.display, window, frame) &&
+                       cellHolds(frame, freeRow[column], column, 1);
+            },
+            screenTimeoutMs))
+            << "the person's drop in column " << column;
+        --freeRow[column];
+    };
+    personDrops();
+    for (int player = 2; player <= 3; ++player) {
+        // The computer's turn, read as fast as the pixels allow: the columns its arrow stands over, in order,
+        // until the arrow is the next player's.
+        std::vector<int> path;
+        const int next = player % 3 + 1;
+        const bool passed = waitUntil(
+            [&] {
+                const int now = arrowColumnNow(server.display, window, player);
+                if (now >= 0 && (path.empty() || path.back() != now)) {
+                    path.push_back(now);
+                }
+                return now < 0 && !path.empty() && arrowColumnNow(server.display, window, next) >= 0;
+            },
+            screenTimeoutMs);
+        ASSERT_TRUE(passed && !path.empty()) << "player " << player << "'s turn does not pass";
+        EXPECT_EQ(path.front(), column) << "player " << player << "'s turn starts where the last drop was";
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const int step = (path[i] - path[i - 1] + 10) % 10;
+            EXPECT_TRUE(step == 1 || step == 9)
+                << "player " << player << "'s cursor jumps from column " << path[i - 1] << " to " << path[i];
+        }
+        column = path.back();
+        ASSERT_TRUE(awaitScreen(
+            window, [&](const Frame& f) { return cellHolds(f, freeRow[column], column, player); }))
+            << "player " << player << "'s block in column " << column;
+        --freeRow[column];
+    }
+    ASSERT_TRUE(awaitScreen(window, [&](const Frame& f) { return arrowAt(f, column, 1); }))
+        << "the turn back with the person";
+
+    // Escape keeps its meaning on the computer's turn: it ends the match.
+    personDrops();
+    ASSERT_TRUE(waitUntil([&] { return arrowColumnNow(server.display, window, 2) >= 0; }, screenTimeoutMs))
+        << "player 2's turn again";
+    press(XK_Escape);
+    Frame over;
+    ASSERT_TRUE(awaitScreen(
+        window,
+        [](const Frame& f) {
+            return regionHas(f, gameOverCaption, isDark) && regionHasHue(f, winnerBanner, 1);
+        },
+        &over))
+        << "GAME OVER, with player 1 announced on no points";
+    press(XK_Escape);
+    ASSERT_TRUE(awaitScreen(window, titleShown)) << "back on the title";
+}
+
+void GameScreens::dropOneBlockEach(Window window, Frame& board) {
+    ASSERT_TRUE(awaitScreen(window, titleShown)) << "title card";
+    press(XK_space);
+    ASSERT_TRUE(awaitScreen(window, instructionsShown)) << "instructions card";
+    press(XK_space);
+    ASSERT_TRUE(awaitScreen(window, [](const Frame& f) { return emptyBoardShown(f) && arrowAt(f, 0, 1); }))
+        << "the empty board";
+    for (int player = 1; player <= 3; ++player) {
+        press(XK_space);
+        ASSERT_TRUE(awaitScreen(window,
+                                // Read off the block's centre, where a mark may be.
+                                [&](const Frame& f) {
+                                    return near(f.at(124 + 40 * (player - 1), 60), blockColor[player]) &&
+                                           arrowAt(f, player - 1, player % 3 + 1);
+                                }))
+            << "player " << player << "'s block";
+        if (player < 3) {
+            press(XK_Right);
+        }
+    }
+    ASSERT_TRUE(awaitScreen(
+        window, [](const Frame& f) { return arrowAt(f, 2, 1); }, &board));
 }

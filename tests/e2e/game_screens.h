@@ -51,6 +51,20 @@ bool emptyBoardShown(const Frame& frame);
 enum class GroupLook { On, Off, Other };
 // The group of four that the scripted match makes in rows 6 to 9 of column 0, from its cells' centres alone.
 GroupLook groupLook(Display* display, Window window);
+// The column of the arrow in the player's colour, read from the window's pixels; -1 when it is not the
+// player's.
+int arrowColumnNow(Display* display, Window window, int player);
+// The rightmost pixel column of the region with anything drawn in it; x0 - 1 when it is blank.
+int drawnRight(const Frame& frame, Rect rect);
+// The player's own mark on the block in row r and column c, a shape in a shade that stands out on the
+// player's colour, told by a few pixels: at its centre, along an axis and on a diagonal.
+bool blockMarked(const Frame& frame, int row, int column, int player);
+// The same mark small, in the player's colour on white, in the 16-unit slot whose lower-left corner this is.
+bool slotMarked(const Frame& frame, int x, int y, int player);
+// The board of dropOneBlockEach with the marks and without: each player's mark on its block, before its
+// label and beside the arrow; without, no mark, and every pixel of the board the same but the marks' squares,
+// which show the blocks' plain colours.
+void expectMarkedAndPlain(const Frame& marked, const Frame& plain);
 bool titleShown(const Frame& frame);
 // The title card lies inside the instructions card's rectangle, so the title alone must not pass.
 bool instructionsShown(const Frame& frame);
@@ -70,6 +84,8 @@ class GameScreens : public ::testing::Test {
     Window awaitGameWindow(Window previous = 0);
     bool awaitScreen(Window window, const std::function<bool(const Frame&)>& shown, Frame* last = nullptr);
     bool dismissErrorBox();
+    // The box of this caption, alone on the screen, answered with Return; false when it does not come or go.
+    bool dismissBox(const char* caption);
     void press(unsigned long keysym);
     void sendKey(unsigned long keysym, bool down);
     void expectSeen(bool seen, unsigned long keysym);
@@ -77,4 +93,11 @@ class GameScreens : public ::testing::Test {
     // From the title through the instructions, a scripted opening, a scoring group's blink and the end
     // of the match with its winner, back to the title.
     void playScriptedMatch(Window window);
+    // For a game whose players 2 and 3 are the computer's: their labels, then two rounds in which the
+    // person's drop is followed by each computer's, the cursor seen stepping a column at a time, and Escape
+    // on a computer's turn ends the match, back to the title.
+    void playAgainstTwoComputers(Window window);
+    // From the title to a board with one block of each player side by side in the bottom row, players 1 to 3
+    // in columns 0 to 2, and player 1's turn again.
+    void dropOneBlockEach(Window window, Frame& board);
 };

@@ -1,6 +1,7 @@
-// End-to-end runs of the real game binary under Xvfb: screens, a scripted match, exit statuses, the toggle
-// signal, minimising, system keys, the refused mode switch with and without a window manager, and a window
-// or display taken away, each checked on the pixels of the game window or the process's end.
+// End-to-end runs of the real game binary under Xvfb: screens, a scripted match, a match against two computer
+// seats, the options' help and refusals, exit statuses, the toggle signal, minimising, system keys, the
+// refused mode switch with and without a window manager, and a window or display taken away, each checked on
+// the pixels of the game window or the process's end.
 #include "game_screens.h"
 #include "x_harness.h"
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,12 @@ class GameUnderX : public GameScreens {
 
     bool launch(const char* geometry, const char* disabledExtension = nullptr) {
         return startXServer(geometry, server, disabledExtension) && startGame(PLOVEN_BINARY, &server, run);
+    }
+
+    bool launchWithOptions(const std::vector<std::string>& options) {
+        std::vector<std::string> command{PLOVEN_BINARY};
+        command.insert(command.end(), options.begin(), options.end());
+        return startXServer(fittingScreen, server) && startGameCommand(command, &server, run);
     }
 
     // On the larger screen under openbox, where the switch is refused and the window framed.
@@ -43,6 +51,65 @@ TEST_F(GameUnderX, PlaysAScriptedMatchFromTheTitleToTheExit) {
     EXPECT_EQ(awaitExit(), 1);
     EXPECT_EQ(readStandardError(run), "");
     EXPECT_TRUE(workDirEntries(run).empty()) << "nothing is written to the working directory";
+}
+
+TEST_F(GameUnderX, TwoComputerSeatsAnswerEachDropOfThePersonAtTheirPace) {
+    ASSERT_TRUE(launchWithOptions({"--computer", "2,3", "--level", "easy,hard"}));
+    Window window = awaitGameWindow();
+    ASSERT_NE(window, 0u);
+
+    ASSERT_NO_FATAL_FAILURE(playAgainstTwoComputers(window));
+    press(XK_Escape);
+    EXPECT_EQ(awaitExit(), 1);
+    EXPECT_EQ(readStandardError(run), "");
+}
+
+// The marks on a board with a block of each player, then the same board without them.
+TEST_F(GameUnderX, MarksTellThePlayersApartAndTheBoardWithoutThemIsAsItWas) {
+    Frame marked;
+    Frame plain;
+    for (bool marks : {true, false}) {
+        ASSERT_TRUE(marks ? launchWithOptions({"--marks"}) : launch(fittingScreen));
+        Window window = awaitGameWindow();
+        ASSERT_NE(window, 0u);
+        ASSERT_NO_FATAL_FAILURE(dropOneBlockEach(window, marks ? marked : plain));
+        killGame(run);
+        stopXServer(server);
+    }
+    expectMarkedAndPlain(marked, plain);
+}
+
+TEST(GameOptions, TheHelpAndARefusalComeBeforeAnyDisplayIsSought) {
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        const char* output;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {{"--computer", "2,3", "--help"},
+         0,
+         "Usage: ploven [--computer SEATS [--level LEVELS]] [--marks]\n",
+         ""},
+        {{"--computer", "4"},
+         2,
+         "",
+         "ploven: option '--computer' names seat '4': the seats are 1, 2 and 3\nTry 'ploven --help' for the "
+         "options.\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command{PLOVEN_BINARY};
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        GameRun run;
+        ASSERT_TRUE(startGameCommand(command, nullptr, run));
+        int status = -1;
+        EXPECT_TRUE(waitForExit(run, withoutDisplayExitMs, status));
+        EXPECT_EQ(status, c.status) << c.options[0];
+        const std::string output = readStandardOutput(run);
+        EXPECT_EQ(*c.output == '\0' ? output : output.substr(0, std::string(c.output).size()), c.output);
+        EXPECT_EQ(readStandardError(run), c.errors);
+        killGame(run);
+    }
 }
 
 TEST_F(GameUnderX, CloseRequestEndsTheRunWithStatusZero) {

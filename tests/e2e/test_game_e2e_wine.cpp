@@ -1,7 +1,7 @@
 // End-to-end runs of the Windows program, ploven.exe, under Wine on Xvfb screens of its own, as a player
 // uses it: the mode switch granted on a 640 x 480 screen and refused with its box on a larger one, a scripted
-// match, the toggle and the close posted by another program, the close button, a screen without GL, and the
-// exit statuses.
+// match, a match against two computer seats, the marks, the options' help and refusal in boxes, the toggle
+// and the close posted by another program, the close button, a screen without GL, and the exit statuses.
 #include "game_screens.h"
 #include "x_harness.h"
 
@@ -56,7 +56,10 @@ class GameUnderWine : public GameScreens {
         ASSERT_FALSE(fromEnvironment("PLOVEN_EXE").empty());
     }
 
-    void TearDown() override {
+    void TearDown() override { endLaunch(); }
+
+    // The game, its prefix's Wine processes and its screen gone, for the next launch or the test's end.
+    void endLaunch() {
         killGame(run);
         if (!privateDir.empty()) {
             // Wine's own processes leave with their server, before the screen they are on goes. The prefix
@@ -67,11 +70,13 @@ class GameUnderWine : public GameScreens {
             runCommand({"env", prefix, "wineserver", "-w"}, nullptr, helperTimeoutMs);
             runCommand({"rm", "-rf", privateDir}, nullptr, helperTimeoutMs);
             setenv("WINEPREFIX", sharedPrefix.c_str(), 1);
+            privateDir.clear();
         }
         stopXServer(server);
     }
 
-    bool launch(const char* geometry, const char* disabledExtension = nullptr) {
+    bool launch(const char* geometry, const char* disabledExtension = nullptr,
+                const std::vector<std::string>& options = {}) {
         if (!startXServer(geometry, server, disabledExtension)) {
             return false;
         }
@@ -87,7 +92,9 @@ class GameUnderWine : public GameScreens {
             return false;
         }
         setenv("WINEPREFIX", prefix.c_str(), 1);
-        return startGameCommand({"wine", fromEnvironment("PLOVEN_EXE")}, &server, run);
+        std::vector<std::string> command{"wine", fromEnvironment("PLOVEN_EXE")};
+        command.insert(command.end(), options.begin(), options.end());
+        return startGameCommand(command, &server, run);
     }
 
     // The new game window, once Wine hands it the keyboard: Wine gives keys only to the foreground window,
@@ -126,6 +133,46 @@ TEST_F(GameUnderWine, FullScreenOnAFittingScreenPlaysAMatchAndEscapeOnTheTitleEn
     press(XK_Escape);
     EXPECT_EQ(awaitExit(), 1);
     EXPECT_TRUE(workDirEntries(run).empty()) << "nothing is written to the working directory";
+}
+
+TEST_F(GameUnderWine, TwoComputerSeatsAnswerEachDropOfThePersonAtTheirPace) {
+    ASSERT_TRUE(launch(fittingScreen, nullptr, {"--computer", "2,3", "--level", "hard"}));
+    Window window = awaitWineWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_NO_FATAL_FAILURE(playAgainstTwoComputers(window));
+    press(XK_Escape);
+    EXPECT_EQ(awaitExit(), 1);
+}
+
+// The marks on a board with a block of each player, then the same board without them.
+TEST_F(GameUnderWine, MarksTellThePlayersApartAndTheBoardWithoutThemIsAsItWas) {
+    Frame marked;
+    Frame plain;
+    for (bool marks : {true, false}) {
+        ASSERT_TRUE(launch(fittingScreen, nullptr,
+                           marks ? std::vector<std::string>{"--marks"} : std::vector<std::string>{}));
+        Window window = awaitWineWindow();
+        ASSERT_NE(window, 0u);
+        ASSERT_NO_FATAL_FAILURE(dropOneBlockEach(window, marks ? marked : plain));
+        endLaunch();
+    }
+    expectMarkedAndPlain(marked, plain);
+}
+
+// A program with no console says its help and a refusal in boxes, before it makes any window of its own.
+TEST_F(GameUnderWine, TheHelpAndARefusalAreBoxesAndARefusalEndsWithTwo) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* caption;
+        int status;
+    };
+    const Case cases[] = {{{"--help"}, "Ploven", 0}, {{"--level", "hard"}, "Error", 2}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(launch(fittingScreen, nullptr, c.options));
+        EXPECT_TRUE(dismissBox(c.caption)) << c.options[0];
+        EXPECT_EQ(awaitExit(), c.status) << c.options[0];
+        endLaunch();
+    }
 }
 
 // On a larger screen the switch is refused; each toggle from outside then inverts the request: a window,

@@ -177,6 +177,7 @@ bool startGameCommand(const std::vector<std::string>& command, const XServer* se
     }
     run.workDir = dirTemplate;
     run.stderrPath = run.workDir + ".stderr";
+    run.stdoutPath = run.workDir + ".stdout";
     std::string display = server != nullptr ? displayName(*server) : std::string();
     pid_t pid = fork();
     if (pid < 0) {
@@ -188,6 +189,8 @@ bool startGameCommand(const std::vector<std::string>& command, const XServer* se
         }
         int errors = open(run.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(errors, STDERR_FILENO);
+        int output = open(run.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("WAYLAND_DISPLAY");
         if (server != nullptr) {
@@ -231,15 +234,28 @@ void killGame(GameRun& run) {
         }
         rmdir(run.workDir.c_str());
         std::remove(run.stderrPath.c_str());
+        std::remove(run.stdoutPath.c_str());
         run.workDir.clear();
     }
 }
 
-std::string readStandardError(const GameRun& run) {
-    std::ifstream file(run.stderrPath);
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+} // namespace
+
+std::string readStandardError(const GameRun& run) {
+    return readFile(run.stderrPath);
+}
+
+std::string readStandardOutput(const GameRun& run) {
+    return readFile(run.stdoutPath);
 }
 
 std::vector<std::string> workDirEntries(const GameRun& run) {

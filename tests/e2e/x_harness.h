@@ -32,6 +32,7 @@ struct GameRun {
     pid_t pid = -1;
     std::string workDir;
     std::string stderrPath;
+    std::string stdoutPath;
 };
 
 // Starts the game binary in a fresh working directory; with no server, no display is reachable.
@@ -42,6 +43,7 @@ bool startGameCommand(const std::vector<std::string>& command, const XServer* se
 bool waitForExit(GameRun& run, int timeoutMs, int& status);
 void killGame(GameRun& run);
 std::string readStandardError(const GameRun& run);
+std::string readStandardOutput(const GameRun& run);
 std::vector<std::string> workDirEntries(const GameRun& run);
 
 // Polls the condition until it holds or the time runs out.

@@ -44,7 +44,7 @@ constexpr int exitTimeoutMs = 10000;
 // What "has not grown" allows of the resident size: allocator and driver pages come and go below this.
 constexpr long residentSlackKb = 1024;
 // Random keys may reach a drawing state for the first time after the warm-up; llvmpipe then compiles a
-// shader variant, about 1 MB once (seen with a cold shader cache), which a leak would exceed many times.
+// shader variant, about 1 MB once with a cold shader cache, which a leak exceeds many times over.
 constexpr long firstUseSlackKb = 2048;
 
 // How often a load is repeated, and after how many of those the holdings are first taken: what grows once
@@ -115,8 +115,8 @@ std::map<int, std::string> openDescriptorsNow(pid_t pid) {
     return open;
 }
 
-// The descriptors once two looks 100 ms apart agree: under load one more than the game keeps was seen open
-// for a moment (10 against 9) while the game was otherwise at rest; what stays open is what counts.
+// The descriptors once two looks 100 ms apart agree: under load a descriptor beyond those the game keeps can
+// be open for a moment while the game is otherwise at rest; what stays open is what counts.
 std::map<int, std::string> openDescriptors(pid_t pid) {
     std::map<int, std::string> open = openDescriptorsNow(pid);
     for (int look = 0; look < 50; ++look) {

@@ -1,5 +1,7 @@
-// The frame driver of the core tests: one frame is one updateFrame at a chosen time.
+// The frame driver of the core tests: one frame is one match update, bare or seated, at a chosen time.
 #include "tests/support/frame_driver.h"
+
+#include "core/seats.h"
 
 namespace {
 
@@ -44,7 +46,11 @@ void FrameDriver::reset() {
 
 void FrameDriver::frame(float at) {
     now = at;
-    updateFrame(at);
+    if (seated) {
+        updateSeatedFrame(at);
+    } else {
+        updateFrame(at);
+    }
 }
 
 void FrameDriver::tap(int key) {

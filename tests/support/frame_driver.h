@@ -21,6 +21,8 @@ struct HookCall {
 struct FrameDriver {
     KeyTable keys{};
     float now = 0.0f;
+    // Frames through the seats' update, as the frame step runs them, instead of the bare match update.
+    bool seated = false;
     std::vector<HookCall> calls;
 
     // Puts the process-wide match back to its start-up state on the title screen, hooks recording here.

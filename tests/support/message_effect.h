@@ -14,7 +14,7 @@
 
 struct MessageEffect {
     std::vector<std::pair<int, std::int32_t>> keys;
-    std::int32_t visible;
+    bool visible;
     std::vector<GLint> viewport;
     bool quitPosted;
     bool keepRunning;

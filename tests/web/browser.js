@@ -145,7 +145,7 @@ async function captureCanvas(page) {
   const png = await page.screenshot({type: "png", clip: box, captureBeyondViewport: false});
   const image = decodePng(Buffer.from(png));
   if (image.width < screenWidth || image.height < screenHeight) {
-    throw new Error(`canvas shows ${image.width} x ${image.height}`);
+    throw Object.assign(new Error(`canvas shows ${image.width} x ${image.height}`), {undersized: true});
   }
   const share = (cell, size, screen) => {
     const first = Math.ceil(cell * size / screen - 0.5);

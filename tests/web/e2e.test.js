@@ -1,15 +1,17 @@
 // End-to-end runs of the page in headless Chromium: the screens, a scripted match that scores, blinks and ends,
 // the textures of the first frames, the "Full screen" button, Escape on the title ending the game, a GL context
 // that the browser takes back for good and one that it gives back mid-match, no use of the user's storage and
-// no console error; checked on the canvas's pixels.
+// no console error; the players' form by keyboard and the address, with computer seats that answer a person's
+// drop; checked on the canvas's pixels.
 // Run by scripts/test: node e2e.test.js <build-web folder>
 "use strict";
 const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
 const {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey, screenWidth,
        screenHeight} = require("./browser.js");
-const {screenTimeoutMs, titleShown, instructionsShown, emptyBoardShown, cellHolds, arrowAt, awaitScreen, awaitText,
-       storageUsed, playScriptedMatch} = require("./screens.js");
+const {screenTimeoutMs, scoreLabel, titleShown, instructionsShown, emptyBoardShown, arrowAt, cellHolds, awaitScreen,
+       awaitText, storageUsed, playScriptedMatch, dropAndFollowTurns, blockMarked, dropOneBlockEach,
+       assertMarkedAndPlain} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
 
@@ -322,6 +324,150 @@ describe("the page in a browser without WebGL", () => {
     assert.ok(await page.$eval("#message", (m) => m.classList.contains("error")));
     assert.ok(await page.$eval("#restart", (b) => b.offsetParent !== null), "the page offers to start again");
     assert.ok(await page.$eval("#fullscreen", (b) => b.disabled), "no toggle without a game");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+// The form's seats, players 1 to 3: "person", or the computer's level; and the page's kept words.
+const seatsInForm = (page) => page.evaluate(() => [1, 2, 3].map((p) => document.getElementById("players").elements["seat" + p].value));
+const keptWords = (page) => page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+
+// The rightmost drawn pixel column of a label, from its left edge: a computer's "CPU 2: 0" ends well before a
+// person's "Player 2: 0".
+function labelWidth(frame, player) {
+  const area = scoreLabel(player);
+  for (let x = area.x1 - 1; x >= area.x0; --x) {
+    for (let y = area.y0; y < area.y1; ++y) {
+      const p = frame.at(x, y);
+      if (p.r < 245 || p.g < 245 || p.b < 245) {
+        return x - area.x0;
+      }
+    }
+  }
+  return 0;
+}
+
+// A page whose storage holds nothing kept by an earlier test of the same browser.
+async function openAfresh(session) {
+  const opened = await openPage(session);
+  await opened.page.evaluate(() => localStorage.clear());
+  // The address shows the kept choice: the page is opened again without it.
+  await opened.page.goto(session.url, {waitUntil: "load"});
+  return opened;
+}
+
+async function toTheBoard(page) {
+  await awaitScreen(page, titleShown, "the title card");
+  await tapKey(page, "Space");
+  await awaitScreen(page, instructionsShown, "the instructions card");
+  await tapKey(page, "Space");
+  return awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+}
+
+describe("the players' choice on the page", () => {
+  let session;
+  before(async () => { session = await launch(folder); });
+  after(async () => { await session.close(); });
+
+  it("is made with the keys in the form, shown in the address, kept over a reload, and the computer answers", async () => {
+    const {page, problems} = await openAfresh(session);
+    await awaitScreen(page, titleShown, "the title card");
+    // From the canvas the Tab key reaches the Full screen button, then each player's seats, whose arrow keys
+    // go from the person to the computer's easy, normal and hard.
+    for (const key of ["Tab", "Tab", "Tab", "ArrowRight", "ArrowRight", "ArrowRight", "Tab", "ArrowRight"]) {
+      await page.keyboard.press(key);
+    }
+    assert.deepEqual(await seatsInForm(page), ["person", "hard", "easy"]);
+    assert.equal(await page.evaluate(() => location.search), "?computer=2,3&level=hard,easy");
+    assert.deepEqual(await keptWords(page), {"ploven-options": "computer=2,3&level=hard,easy"});
+    assert.equal(await page.evaluate(() => document.activeElement.name), "seat3", "the keys stay with the form");
+
+    for (const visit of ["first", "reloaded"]) {
+      await page.focus("#canvas");
+      const board = await toTheBoard(page);
+      assert.ok(labelWidth(board, 2) < labelWidth(board, 1) && labelWidth(board, 3) === labelWidth(board, 2),
+                `${visit}: the labels of players 2 and 3 name the computer`);
+      await dropAndFollowTurns(page, (key) => tapKey(page, key), [1, 2, 3, 1]);
+      if (visit === "first") {
+        await page.reload({waitUntil: "load"});
+        assert.deepEqual(await seatsInForm(page), ["person", "hard", "easy"], "the form after a reload");
+        assert.equal(await page.evaluate(() => location.search), "?computer=2,3&level=hard,easy");
+      }
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it("is read from the address before the kept one, and one that cannot be used is said and left", async () => {
+    const {page, problems} = await openAfresh(session);
+    await awaitScreen(page, titleShown, "the title card");
+    await page.click("::-p-aria(Player 3: the computer, hard)");
+    assert.deepEqual(await keptWords(page), {"ploven-options": "computer=3&level=hard"});
+
+    // Three computers: the match plays itself, player 1's drop with it.
+    await page.goto(session.url + "?computer=1,2,3&level=easy", {waitUntil: "load"});
+    assert.deepEqual(await seatsInForm(page), ["easy", "easy", "easy"]);
+    assert.deepEqual(await keptWords(page), {"ploven-options": "computer=3&level=hard"}, "the address is not kept");
+    await awaitScreen(page, titleShown, "the title card");
+    await tapKey(page, "Space");
+    await tapKey(page, "Space");
+    await awaitScreen(page, (f) => [...Array(10).keys()].some((c) => cellHolds(f, 9, c, 1)),
+                      "player 1's block, dropped by the computer");
+
+    await page.goto(session.url, {waitUntil: "load"});
+    assert.deepEqual(await seatsInForm(page), ["person", "person", "hard"], "the kept choice without an address");
+    assert.equal(await page.evaluate(() => location.search), "?computer=3&level=hard");
+
+    for (const [address, told] of [["?computer=5", "option '--computer' names seat '5': the seats are 1, 2 and 3"],
+                                   ["?level=hard", "option '--level' needs '--computer'"],
+                                   ["?marks=yes", "option '--marks' takes no value"],
+                                   ["?computer=%E0", "option '--computer' names seat '%E0'"]]) {
+      await page.goto(session.url + address, {waitUntil: "load"});
+      await awaitText(page, "#message", `The address's choice of players was not used: ${told}`);
+      await awaitText(page, "#message", "Every seat is a person.");
+      assert.deepEqual(await seatsInForm(page), ["person", "person", "person"], address);
+      assert.equal(await page.evaluate(() => location.search), "", `${address}: the address keeps no choice`);
+      await awaitScreen(page, titleShown, `${address}: the title card`);
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it("draws the marks that the address asks for, and the check box takes them away at once, leaving the board as it was", async () => {
+    const {page, problems} = await openAfresh(session);
+    await page.goto(session.url + "?marks", {waitUntil: "load"});
+    assert.equal(await page.$eval("#marks", (box) => box.checked), true);
+    const marked = await dropOneBlockEach(page, (key) => tapKey(page, key));
+    await page.click("#marks");
+    const plain = await awaitScreen(page, (f) => !blockMarked(f, 9, 0, 1), "the board without the marks");
+    assertMarkedAndPlain(marked, plain);
+    assert.equal(await page.evaluate(() => location.search), "");
+    assert.deepEqual(await keptWords(page), {}, "the choice of every default keeps nothing");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it("takes seats chosen during a match at the next one", async () => {
+    const {page, problems} = await openAfresh(session);
+    await toTheBoard(page);
+    await tapKey(page, "Space");
+    await awaitScreen(page, (f) => cellHolds(f, 9, 0, 1) && arrowAt(f, 0, 2), "player 1's drop");
+    await page.click("::-p-aria(Player 2: the computer, normal)");
+    await awaitText(page, "#players-note", "The new players take their seats at the next match.");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "a click gives the keys back");
+    // Player 2 is still a person's in this match.
+    await tapKey(page, "Space");
+    await awaitScreen(page, (f) => cellHolds(f, 8, 0, 2) && arrowAt(f, 0, 3), "player 2's drop by the person's key");
+    await tapKey(page, "Escape");
+    await tapKey(page, "Escape");
+    await awaitScreen(page, titleShown, "the title after the match");
+    await page.waitForFunction(() => document.getElementById("players-note").textContent === "");
+
+    await tapKey(page, "Space");
+    await tapKey(page, "Space");
+    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the next match's board");
+    await dropAndFollowTurns(page, (key) => tapKey(page, key), [1, 2, 3]);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -1,7 +1,7 @@
 // The page as something to install and upload, in headless Chromium: its manifest parses and names icons
 // that exist at their stated sizes, after one visit it plays with no network from its service worker's one
-// cache, a new release replaces the old files and the page says so, and the zip holds exactly the page's
-// files and plays from a folder of a web site. Run by scripts/test-web: node install.test.js <build-web folder>
+// cache, keeping nothing but the players' choice under its one key, a new release replaces the old files and
+// the page says so, and the zip holds exactly the page's files and plays from a folder of a web site. Run by scripts/test-web: node install.test.js <build-web folder>
 "use strict";
 const assert = require("assert/strict");
 const fs = require("fs");
@@ -10,7 +10,7 @@ const path = require("path");
 const {describe, it} = require("node:test");
 const {launch, openPage, tapKey} = require("./browser.js");
 const {readZip} = require("./zip.js");
-const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, storageUsed} =
+const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, storageUsed, localKeys} =
   require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
@@ -100,21 +100,27 @@ describe("the page installed and uploaded", () => {
     });
   });
 
-  it("plays with no network after one visit, from one cache of the page's files and no other storage", async () => {
+  it("plays with no network after one visit, from one cache of the page's files and no other storage than the players' choice", async () => {
     await withSession(folder, async (session) => {
       const {page, problems} = await openKept(session);
       const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
       const kept = pageFiles.filter((name) => name !== "service-worker.js");
       assert.deepEqual(await cachesOf(page), {[`ploven-${version} ${scope}`]: kept});
+      assert.deepEqual(await storageUsed(page), {local: 0, session: 0, cookies: "", databases: 0},
+                       "nothing kept before a choice");
+      await page.click("::-p-aria(Player 3: the computer, hard)");
 
       await page.setOfflineMode(true);
       await session.stopServing();
       const responses = [];
       page.on("response", (r) => responses.push([r.url(), r.fromServiceWorker()]));
-      await page.reload({waitUntil: "load"});
+      // Reloaded from an address without the choice, which the page then reads from its storage.
+      await page.goto(session.url, {waitUntil: "load"});
       await playToTheBoard(page);
       assert.ok(responses.length >= 3 && responses.every(([, fromWorker]) => fromWorker), "every file from the worker");
-      assert.deepEqual(await storageUsed(page), {local: 0, session: 0, cookies: "", databases: 0});
+      assert.equal(await page.evaluate(() => document.getElementById("players").elements.seat3.value), "hard");
+      assert.deepEqual(await storageUsed(page), {local: 1, session: 0, cookies: "", databases: 0});
+      assert.deepEqual(await localKeys(page), ["ploven-options"], "the one key of the players' choice");
       assert.deepEqual(problems, []);
       assert.equal(await page.evaluate(() => fetch("not-kept.txt").then(() => "fetched", () => "offline")), "offline");
     });

@@ -106,14 +106,24 @@ function emptyBoardShown(f) {
 // The canvas once it shows what `shown` accepts; fails with `what` when it does not in time.
 async function awaitScreen(page, shown, what) {
   const deadline = Date.now() + screenTimeoutMs;
-  let frame;
+  let frame = null;
+  let size = "";
   do {
-    frame = await captureCanvas(page);
-    if (shown(frame)) {
+    // A canvas that the page is fitting anew, after a resize or on leaving full screen, can show smaller
+    // than the screen space for a moment: not shown yet.
+    frame = await captureCanvas(page).catch((error) => {
+      if (!error.undersized) {
+        throw error;
+      }
+      size = error.message;
+      return null;
+    });
+    if (frame !== null && shown(frame)) {
       return frame;
     }
   } while (Date.now() < deadline);
-  assert.fail(`the canvas never showed ${what}; ${await pageState(page)}; its centre ${JSON.stringify(frame.at(320, 240))}`);
+  const seen = frame === null ? size : `its centre ${JSON.stringify(frame.at(320, 240))}`;
+  assert.fail(`the canvas never showed ${what}; ${await pageState(page)}; ${seen}`);
 }
 
 // What a failed wait reports beside the canvas: the page's message, and whether the game ended or lost its
@@ -167,6 +177,150 @@ function recordBlinks(width, height) {
     }
   };
 }
+
+// Runs in the page: after every frame, whose turn the arrow shows and over which column, read from the drawing
+// buffer's row through the arrow's stem, however large the buffer (a one-pixel line of the buffer lies
+// somewhere in the game pixels either side of the stem's coordinate); each change is recorded as
+// "player:column".
+function recordArrow(width, height) {
+  const gl = Module.ctx;
+  const colours = [[255, 0, 0], [0, 204, 0], [0, 0, 153]];
+  window.plovenArrow = [];
+  window.plovenFrameProbe = () => {
+    const across = gl.drawingBufferWidth / width;
+    const row = new Uint8Array(gl.drawingBufferWidth * 4);
+    gl.readPixels(0, Math.floor(460.5 * gl.drawingBufferHeight / height), gl.drawingBufferWidth, 1, gl.RGBA,
+                  gl.UNSIGNED_BYTE, row);
+    let seen = "none";
+    for (let column = 0; column < 10; ++column) {
+      const x = 140 + 40 * column;
+      for (let b = Math.floor((x - 1) * across); b < Math.ceil((x + 1) * across); ++b) {
+        const player = colours.findIndex((c) => c.every((v, i) => Math.abs(v - row[b * 4 + i]) <= 4)) + 1;
+        if (player > 0) {
+          seen = `${player}:${column}`;
+        }
+      }
+    }
+    const arrow = window.plovenArrow;
+    if (arrow.length === 0 || arrow[arrow.length - 1] !== seen) {
+      arrow.push(seen);
+    }
+  };
+}
+
+// The player's own mark on the block in row r and column c, a shape in a shade that stands out on the player's
+// colour (a white dot on red, a black cross on green, a white ring on blue), told by a few pixels: at its
+// centre, along an axis and on a diagonal. Each probe gives, for players 1 to 3, 1 for the mark's shade or 0
+// for what lies under it.
+function blockMarked(frame, row, column, player) {
+  const probes = [[0, 0, [1, 1, 0]], [9, 0, [0, 0, 1]], [6, 6, [0, 1, 1]], [0, -13, [0, 0, 0]]];
+  const shade = [null, {r: 255, g: 255, b: 255}, {r: 0, g: 0, b: 0}, {r: 255, g: 255, b: 255}][player];
+  return probes.every(([dx, dy, shows]) => near(frame.at(140 + 40 * column + dx, 420 - 40 * row + dy),
+                                                shows[player - 1] ? shade : blockColor[player]));
+}
+
+// The same mark small, in the player's colour on white, in the 16-unit slot whose lower-left corner this is.
+function slotMarked(frame, x, y, player) {
+  const probes = [[0, 0, [1, 1, 0]], [4, 0, [0, 0, 1]], [2, 2, [1, 1, 1]], [-7, 0, [0, 0, 0]]];
+  return probes.every(([dx, dy, shows]) => near(frame.at(x + 8 + dx, y + 8 + dy),
+                                                shows[player - 1] ? blockColor[player] : blockColor[0]));
+}
+
+// From the title to a board with one block of each player side by side in the bottom row, players 1 to 3 in
+// columns 0 to 2, and player 1's turn again; each block is read off its centre, where a mark may be.
+async function dropOneBlockEach(page, press) {
+  await awaitScreen(page, titleShown, "the title card");
+  await press("Space");
+  await awaitScreen(page, instructionsShown, "the instructions card");
+  await press("Space");
+  await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+  for (let player = 1; player <= 3; ++player) {
+    await press("Space");
+    await awaitScreen(page, (f) => near(f.at(124 + 40 * (player - 1), 60), blockColor[player]) &&
+                                   arrowAt(f, player - 1, player % 3 + 1), `player ${player}'s block`);
+    if (player < 3) {
+      await press("ArrowRight");
+    }
+  }
+  return awaitScreen(page, (f) => arrowAt(f, 2, 1), "player 1's turn again");
+}
+
+// That board with the marks and without: each player's mark on its block, before its label and beside the
+// arrow; without, no mark, and every pixel of the board the same but the marks' squares, which show the
+// blocks' plain colours.
+function assertMarkedAndPlain(marked, plain) {
+  for (let player = 1; player <= 3; ++player) {
+    assert.ok(blockMarked(marked, 9, player - 1, player), `player ${player}'s block`);
+    assert.ok(!blockMarked(plain, 9, player - 1, player), `player ${player}'s block unmarked`);
+    assert.ok(slotMarked(marked, 120 + 128 * (player - 1), 0, player), `player ${player}'s label`);
+  }
+  assert.ok(slotMarked(marked, 140 + 40 * 2 + 6, 452, 1), "beside the arrow, whose turn it is");
+  const inMarkSquare = (x, y) => y >= 48 && y < 72 && x >= 128 && x < 232 && (x - 128) % 40 < 24;
+  let differing = 0;
+  for (let y = 40; y <= 440; ++y) {
+    for (let x = 120; x <= 520; ++x) {
+      if (inMarkSquare(x, y)) {
+        assert.ok(near(plain.at(x, y), blockColor[Math.floor((x - 128) / 40) + 1]), `the plain block at ${x}, ${y}`);
+      } else {
+        const a = plain.at(x, y), b = marked.at(x, y);
+        differing += a.r !== b.r || a.g !== b.g || a.b !== b.b ? 1 : 0;
+      }
+    }
+  }
+  assert.equal(differing, 0, "pixels of the board beyond the marks' squares that differ");
+}
+
+// How many blocks each player has on the board, players 1 to 3.
+function blocksOnBoard(frame) {
+  const held = [0, 0, 0];
+  for (let row = 0; row < 10; ++row) {
+    for (let column = 0; column < 10; ++column) {
+      for (let player = 1; player <= 3; ++player) {
+        held[player - 1] += cellHolds(frame, row, column, player) ? 1 : 0;
+      }
+    }
+  }
+  return held;
+}
+
+// On the board, from the person's turn: the person's drop (by `press`) and the turns that follow, `turns` the
+// players whose arrow shows from the person's on, the last of them the person who has the turn then. Each
+// player between drops once by itself, its cursor seen in every frame to step one column at a time from where
+// the last drop was. Resolves to the board then.
+async function dropAndFollowTurns(page, press, turns) {
+  const before = blocksOnBoard(await captureCanvas(page));
+  await page.evaluate(recordArrow, screenWidth, screenHeight);
+  await page.waitForFunction(() => window.plovenArrow.length > 0);
+  // The computer's own Space may still be down for a moment after its drop, and a press then is no new press:
+  // the person presses until the block lands, as a person would.
+  const person = turns[0] - 1;
+  const deadline = Date.now() + screenTimeoutMs;
+  do {
+    await press("Space");
+  } while (blocksOnBoard(await captureCanvas(page))[person] === before[person] && Date.now() < deadline);
+  await page.waitForFunction((wanted) => {
+    const seen = window.plovenArrow.filter((a) => a !== "none").map((a) => a.split(":")[0]);
+    return seen.filter((p, i) => i === 0 || p !== seen[i - 1]).join("") === wanted;
+  }, {timeout: screenTimeoutMs}, turns.join("")).catch(() => {});
+  const arrow = await page.evaluate(() => window.plovenArrow);
+  await page.evaluate(() => { window.plovenFrameProbe = null; });
+  const seen = arrow.filter((a) => a !== "none");
+  const steps = seen.filter((a, i) => i === 0 || a !== seen[i - 1]).map((a) => a.split(":").map(Number));
+  const order = steps.map(([player]) => player).filter((player, i, all) => i === 0 || all[i - 1] !== player);
+  assert.deepEqual(order, turns, `the turns from the person's drop on: ${arrow.join(" ")}`);
+  for (let i = 1; i < steps.length; ++i) {
+    const [player, column] = steps[i];
+    const [lastPlayer, lastColumn] = steps[i - 1];
+    assert.ok(player !== lastPlayer ? column === lastColumn : [1, 9].includes((column - lastColumn + 10) % 10),
+              `the cursor steps one column at a time: ${arrow.join(" ")}`);
+  }
+  const dropped = before.map((n, i) => n + (turns.slice(0, -1).includes(i + 1) ? 1 : 0));
+  return awaitScreen(page, (f) => blocksOnBoard(f).every((n, i) => n === dropped[i]),
+                     `one more block for each of players ${turns.slice(0, -1)}`);
+}
+
+// The names under which the page keeps anything in its local storage.
+const localKeys = (page) => page.evaluate(() => Object.keys(localStorage).sort());
 
 async function storageUsed(page) {
   return page.evaluate(async () => ({
@@ -247,6 +401,7 @@ async function playScriptedMatch(page, press) {
 }
 
 module.exports = {
-  screenTimeoutMs, rect, titleCard, instructionsCard, titleShown, instructionsShown, emptyBoardShown, cellHolds,
-  arrowAt, awaitScreen, awaitText, storageUsed, playScriptedMatch,
+  screenTimeoutMs, rect, titleCard, instructionsCard, scoreLabel, titleShown, instructionsShown, emptyBoardShown,
+  cellHolds, arrowAt, regionHas, awaitScreen, awaitText, storageUsed, localKeys, playScriptedMatch, blocksOnBoard,
+  dropAndFollowTurns, blockMarked, dropOneBlockEach, assertMarkedAndPlain,
 };

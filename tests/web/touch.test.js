@@ -1,13 +1,13 @@
 // End-to-end runs of the page on touch screens in headless Chromium, phone and tablet sized: the canvas fits
 // the screen either way up, a whole match is played by tapping the four buttons only, two buttons hold two
-// keys, a finger that leaves or is cancelled lets its key go, and nothing scrolls or zooms under a finger;
-// checked on the canvas's pixels. Run by scripts/test-web: node touch.test.js <build-web folder>
+// keys, a finger that leaves or is cancelled lets its key go, nothing scrolls or zooms under a finger, and the
+// players' form chooses computer seats by taps; checked on the canvas's pixels. Run by scripts/test-web: node touch.test.js <build-web folder>
 "use strict";
 const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
 const {launch, openPage, animationFrames, captureCanvas, touchScreenOf, centreOf, tapButton} = require("./browser.js");
-const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, playScriptedMatch} =
-  require("./screens.js");
+const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, playScriptedMatch,
+       dropAndFollowTurns} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
 
@@ -180,6 +180,36 @@ describe("the page on touch screens", () => {
       }
     });
     await arrowOver(1);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it("chooses computer seats by taps in the form that its button opens, keeps them over a reload, and the computer answers a tapped drop", async () => {
+    const {page, problems} = await openOn(session, phoneUpright);
+    const screen = await touchScreenOf(page);
+    const seats = () => page.evaluate(() => [1, 2, 3].map((p) => document.getElementById("players").elements["seat" + p].value));
+    const formShown = () => page.$eval("#players", (f) => f.offsetParent !== null);
+    assert.equal(await formShown(), false, "the form keeps out of the game's room until asked for");
+    await tapButton(page, screen, "Players");
+    assert.equal(await formShown(), true);
+    await tapButton(page, screen, "Player 2: the computer, easy");
+    await tapButton(page, screen, "Player 3: the computer, hard");
+    assert.deepEqual(await seats(), ["person", "easy", "hard"]);
+    assert.equal(await page.evaluate(() => location.search), "?computer=2,3&level=easy,hard");
+    await tapButton(page, screen, "Players");
+    assert.equal(await formShown(), false);
+    assertFits(await layoutOf(page), "a phone with the form shut again");
+
+    await page.reload({waitUntil: "load"});
+    await awaitScreen(page, titleShown, "the title card after a reload");
+    assert.deepEqual(await seats(), ["person", "easy", "hard"], "the form after a reload");
+    const tap = (key) => tapButton(page, screen, buttonOf[key]);
+    await tap("Space");
+    await awaitScreen(page, instructionsShown, "the instructions card");
+    await tap("Space");
+    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+    await dropAndFollowTurns(page, tap, [1, 2, 3, 1]);
+    await page.evaluate(() => localStorage.clear());
     assert.deepEqual(problems, []);
     await page.close();
   });

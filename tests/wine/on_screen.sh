@@ -6,17 +6,21 @@ set -euo pipefail
 geometry=$1
 shift
 here=$(dirname "$0")
+. "$here/../support/started_process.sh"
 
 private=$(mktemp -d "$WINEPREFIX-screen.XXXXXX")
 ready=$(mktemp -u "$private.ready.XXXXXX")
 mkfifo "$ready"
 xvfb=
+xvfbStart=
 finish() {
   WINEPREFIX="$private/prefix" wineserver -k 2>/dev/null || true
   # The server's own processes hold the screen until they are gone.
   WINEPREFIX="$private/prefix" wineserver -w 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  [ -z "$xvfb" ] || wait "$xvfb" 2>/dev/null || true
+  if [ -n "$xvfb" ]; then
+    ! stillStarted "$xvfb" "$xvfbStart" || kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$private" "$ready"
 }
 trap finish EXIT
@@ -26,6 +30,7 @@ trap 'exit 143' TERM INT
 # Xvfb writes its display number to the pipe once it accepts clients.
 Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
 xvfb=$!
+xvfbStart=$(startOf "$xvfb")
 read -r -t 30 display <"$ready"
 
 DISPLAY=":$display" WINEPREFIX="$private/prefix" "$@"

@@ -1,7 +1,7 @@
 # Runs the Windows tests under Wine, all in one prefix in the build folder, made once by a ctest fixture and
 # left without a Wine process when the tests are done.
 if(NOT PLOVEN_WINE)
-  message(FATAL_ERROR "The Windows tests need wine (scripts/install-deps installs it)")
+  message(FATAL_ERROR "The Windows tests need wine (scripts/install-deps test installs it)")
 endif()
 find_program(PLOVEN_WINESERVER wineserver REQUIRED)
 
@@ -9,9 +9,11 @@ set(PLOVEN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 # The tests that need a prefix of their own copy this one, in which no program ever runs: a copy of the shared
 # prefix, taken while other tests' programs create and delete files in it, could fail or come out torn.
 set(PLOVEN_WINE_SNAPSHOT ${CMAKE_BINARY_DIR}/wine-prefix-snapshot)
-# No Mono or Gecko installer prompts, and no Wine chatter in the test output.
+# No Mono or Gecko installer prompts, and no Wine chatter in the test output. No Mesa shader cache: a program's
+# exit waits for the cache's writer thread, of the lowest priority, and a Wine server kills a program whose Linux
+# side outlives its Windows side by a second, which a busy machine brings about after the tests have passed.
 set(PLOVEN_WINE_ENVIRONMENT "WINEPREFIX=${PLOVEN_WINE_PREFIX}" "PLOVEN_WINE_SNAPSHOT=${PLOVEN_WINE_SNAPSHOT}"
-                            "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+                            "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=" "MESA_SHADER_CACHE_DISABLE=true")
 
 add_test(NAME wine_prefix COMMAND ${CMAKE_CURRENT_LIST_DIR}/make_prefix.sh)
 # A prefix with no server left to stop is fine too.

@@ -50,8 +50,7 @@ bool drainSeesClose(const WindowRecord& window) {
 
 // Exit status 0 when the loss came out as one close; 2 when no close came, 3 when it came twice, 5 when no
 // event was pushed while the pump waited.
-[[noreturn]] void loseWindowDuringAWait(const std::string& display, std::int32_t fullScreen,
-                                        bool frameUnderWay) {
+[[noreturn]] void loseWindowDuringAWait(const std::string& display, bool fullScreen, bool frameUnderWay) {
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
@@ -111,7 +110,7 @@ bool drainSeesClose(const WindowRecord& window) {
 
 struct LostWindowCase {
     const char* name;
-    std::int32_t fullScreen;
+    bool fullScreen;
     // The swap of a frame under way when the window went is refused by GLX.
     bool frameUnderWay;
 };
@@ -125,10 +124,10 @@ class LostWindow : public ::testing::Test {
 };
 
 TEST_F(LostWindow, ADestroyedWindowIsClosedOnceAndItsErrorsEndNothing) {
-    const LostWindowCase cases[] = {{"full-screen, between frames", 1, false},
-                                    {"full-screen, in a frame", 1, true},
-                                    {"windowed, between frames", 0, false},
-                                    {"windowed, in a frame", 0, true}};
+    const LostWindowCase cases[] = {{"full-screen, between frames", true, false},
+                                    {"full-screen, in a frame", true, true},
+                                    {"windowed, between frames", false, false},
+                                    {"windowed, in a frame", false, true}};
     for (const LostWindowCase& c : cases) {
         // Nothing at all on standard error.
         EXPECT_EXIT(loseWindowDuringAWait(displayName(server), c.fullScreen, c.frameUnderWay),

@@ -1,38 +1,30 @@
-// The process entry point in the browser: the canvas and its GL context, the keys read from the canvas and
-// from the page's touch buttons, and the frames on the browser's animation frame; the page (index_web.html)
-// starts it, hosts the canvas and sizes it.
-// Where it differs from the desktop shells: the game always starts in the page, windowed, with no
-// mode-switch message, since a browser grants full screen only on a user's gesture; the page's "Full
-// screen" button posts the toggle, and the pass that follows sets the game up again on the same canvas,
-// whose GL context lives as long as the page, so the pass releases the textures that the context's end
-// takes elsewhere. A pass sets up the title screen alone before its first frame and the rest of the game
-// before its second frame's update, so that the first frame waits for the title card only. The drawing buffer
-// is the canvas's size on the page, which the page sets; the viewport follows it as it follows a window's
-// client area. Frames come at the display's rate, not unpaced, and stop while the page is hidden. The frame
-// step and its clock are the desktop's. Escape on the title ends the run, and the page says so; a refused
-// set-up is said on the page too. A context that the browser takes away (a GPU reset, a phone putting the tab
-// away) has no window's end to follow: the frames wait until it comes back, and the game makes its textures
-// again from its canvases and goes on where it was; the page says so when it does not come back.
+// The page's shell: the canvas's GL context, the keys from the canvas and the touch buttons, the players'
+// choice from the page, and the frames on the browser's animation frame; index_web.html hosts and sizes the
+// canvas. Where it differs from the desktop shells: the canvas and its context live as long as the page, so
+// the pass that a toggle starts releases the textures itself and sets the game up again on the same context;
+// Escape on the title ends the run, which the page reports; and the page's form may change the seats during
+// a run, which sit down once no match is on the board. A context that the browser takes away (a GPU reset, a
+// phone putting the tab away) has no window's end to follow: the frames wait until it comes back, and the game
+// makes its textures again from its canvases and goes on where it was; the page says so when it does not come
+// back.
 #include "shell/frame.h"
 
 #include "core/match.h"
+#include "core/seats.h"
 #include "render/draw_list_webgl.h"
+#include "render/scene.h"
 #include "render/setup.h"
+#include "shell/keys.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
 constexpr const char* canvasTarget = "#canvas";
-// The keys the game reads, whose default actions (scrolling, pressing a focused button) are suppressed.
-constexpr int gameKeys[] = {27, 32, 37, 39};
-constexpr unsigned long virtualKeyF10 = 121;
-constexpr unsigned long keyCount = std::extent_v<KeyTable>;
 
 // How far a pass's set-up has come: its first frame shows the title card alone, and the rest of the game is
 // set up before the next frame's update, so that the first frame waits for as little as it can.
@@ -42,6 +34,9 @@ struct Shell {
     KeyTable keys;
     bool toggleRequested;
     SetUpStage setUpStage;
+    // Seats chosen in the page's form, waiting for the match on the board to end.
+    SeatSettings chosenSeats;
+    bool seatsChosen;
     // While the browser has the context, no frame runs; one that it gives back holds none of the textures and
     // none of the drawing's programs.
     bool contextLost;
@@ -62,29 +57,15 @@ void showError(const char* text) {
     EM_ASM({ Module.showError(UTF8ToString($0)); }, text);
 }
 
-bool isGameKey(int code) {
-    for (int key : gameKeys) {
-        if (key == code) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// What Windows sends as system keys, which never reach the key table: F10, and keys under Alt without Ctrl
-// (Ctrl with Alt is AltGr, reported as ordinary keys).
-bool isSystemKey(const EmscriptenKeyboardEvent& event) {
-    return event.keyCode == virtualKeyF10 || (event.altKey && !event.ctrlKey);
-}
-
-// The DOM's keyCode is the Windows virtual-key code.
+// The DOM's keyCode is the Windows virtual-key code, 0 for a key that has none. The game's keys lose their
+// default actions (scrolling, pressing a focused button).
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-    const unsigned long code = event->keyCode;
-    if (code == 0 || code >= keyCount || isSystemKey(*event)) {
+    const KeyCode code = event->keyCode;
+    if (code == 0 || isSystemKey(code, event->altKey != 0, event->ctrlKey != 0) ||
+        !setKey(shell.keys, code, eventType == EMSCRIPTEN_EVENT_KEYDOWN)) {
         return EM_FALSE;
     }
-    shell.keys[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? 1 : 0;
-    return isGameKey(static_cast<int>(code)) ? EM_TRUE : EM_FALSE;
+    return isGameKey(code) ? EM_TRUE : EM_FALSE;
 }
 
 void followCanvasSize() {
@@ -109,6 +90,41 @@ bool startPass() {
     }
     shell.setUpStage = SetUpStage::TitleScreen;
     return true;
+}
+
+bool matchOnBoard() {
+    return match.state == ScreenState::Playing || match.state == ScreenState::GameOver;
+}
+
+// The match on the board was begun with the seats it has; new ones sit down once it is over.
+void takeChosenSeats() {
+    if (!shell.seatsChosen || matchOnBoard()) {
+        return;
+    }
+    shell.seatsChosen = false;
+    seatSettings = shell.chosenSeats;
+    // Until then the labels are still to be drawn, with these seats.
+    if (shell.setUpStage == SetUpStage::Whole) {
+        relabelSeats();
+    }
+    EM_ASM({ Module.seatsTaken(); });
+}
+
+// The page's words, parsed as a command line's; what they refuse is said on the page, and every seat is a
+// person's then.
+void chooseOptions(int count, const char* const* words) {
+    ParsedOptions parsed = parseOptions(count, words);
+    if (parsed.request == OptionsRequest::Refused) {
+        EM_ASM({ Module.optionsRefused(UTF8ToString($0)); }, parsed.error);
+    }
+    if (parsed.request != OptionsRequest::Play) {
+        parsed.options = GameOptions{};
+    }
+    useGameOptions(parsed.options);
+    const SeatSettings& seats = parsed.options.seats;
+    const int mask = (seats.computer[0] ? 1 : 0) | (seats.computer[1] ? 2 : 0) | (seats.computer[2] ? 4 : 0);
+    EM_ASM({ Module.optionsTaken($0, $1, $2, $3, $4); }, mask, static_cast<int>(seats.level[0]),
+           static_cast<int>(seats.level[1]), static_cast<int>(seats.level[2]), parsed.options.marks ? 1 : 0);
 }
 
 void endRun() {
@@ -153,6 +169,7 @@ void animationFrame() {
         }
         shell.setUpStage = SetUpStage::Whole;
     }
+    takeChosenSeats();
     runFrame();
     if (shell.setUpStage == SetUpStage::TitleScreen) {
         shell.setUpStage = SetUpStage::TitleShown;
@@ -184,15 +201,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovenCanvasResized() {
     followCanvasSize();
 }
 
+// Called by the page's form: the seats that the computer plays (bit j for player j + 1) at their levels, from
+// the next match on. 1 when no match is on the board, so that they sit down at the next frame; 0 when they
+// wait for the match to end.
+extern "C" EMSCRIPTEN_KEEPALIVE int plovenChooseSeats(int computerMask, int level1, int level2, int level3) {
+    const int levels[] = {level1, level2, level3};
+    SeatSettings seats{};
+    for (int j = 0; j < 3; ++j) {
+        seats.computer[j] = (computerMask & (1 << j)) != 0;
+        const bool known = levels[j] >= static_cast<int>(ComputerLevel::Easy) &&
+                           levels[j] <= static_cast<int>(ComputerLevel::Hard);
+        seats.level[j] = known ? static_cast<ComputerLevel>(levels[j]) : ComputerLevel::Normal;
+    }
+    shell.chosenSeats = seats;
+    shell.seatsChosen = true;
+    return matchOnBoard() ? 0 : 1;
+}
+
+// Called by the page's form: the marks are drawn from the next frame on.
+extern "C" EMSCRIPTEN_KEEPALIVE void plovenShowMarks(int shown) {
+    sceneOptions.marks = shown != 0;
+}
+
 // Called by the page's touch buttons: a press or a release of a key in the table that the keyboard fills.
 extern "C" EMSCRIPTEN_KEEPALIVE void plovenTouchKey(int code, int down) {
-    if (code > 0 && static_cast<unsigned long>(code) < keyCount) {
-        shell.keys[code] = down != 0 ? 1 : 0;
+    if (code > 0) {
+        setKey(shell.keys, static_cast<KeyCode>(code), down != 0);
     }
 }
 
-int main() {
+int main(int argc, char** argv) {
     startClock();
+    chooseOptions(argc - 1, argv + 1);
     emscripten_set_window_title(gameWindowTitle);
     if (!createContext()) {
         showError("Error Creating OpenGL Window");

@@ -181,7 +181,7 @@ void BM_FullScreenToggle(benchmark::State& state) {
     }
     for (auto _ : state) {
         destroyGameWindow(window);
-        window.fullScreen = window.fullScreen != 0 ? 0 : 1;
+        window.fullScreen = !window.fullScreen;
         if (!createGameWindow(window) || !setUpGame(keys)) {
             gameReady = false;
             state.SkipWithError("no game window");

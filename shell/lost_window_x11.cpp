@@ -1,7 +1,7 @@
 // Notices a game window destroyed by another X client through the X errors about it, and frees the colormap
 // that SDL leaves of each window; the SDL shell calls it. Another client can destroy a window only on X11:
 // elsewhere the window goes only when the game lets it go.
-#include "window_x11.h"
+#include "lost_window_x11.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
