@@ -4,9 +4,9 @@
 // the pass that a toggle starts releases the textures itself and sets the game up again on the same context;
 // Escape on the title ends the run, which the page reports; and the page's form may change the seats during
 // a run, which sit down once no match is on the board. A context that the browser takes away (a GPU reset, a
-// phone putting the tab away) has no window's end to follow: the frames wait until it comes back, and the game
-// makes its textures again from its canvases and goes on where it was; the page says so when it does not come
-// back.
+// phone putting the tab away) has no window's end to follow: the frames wait until it comes back, and the
+// game makes its textures again from its canvases and goes on where it was; the page says so when it does not
+// come back.
 #include "shell/frame.h"
 
 #include "core/match.h"
