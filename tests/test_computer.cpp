@@ -8,29 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <set>
 #include <string>
 
 namespace {
-
-// Ten rows of a board, from the top: the lowest rows given, empty rows above them.
-struct BoardRows {
-    const char* rows[boardRows];
-};
-
-BoardRows lowestRows(std::initializer_list<const char*> lowest) {
-    BoardRows board{};
-    const int first = boardRows - static_cast<int>(lowest.size());
-    for (int r = 0; r < first; ++r) {
-        board.rows[r] = "..........";
-    }
-    int r = first;
-    for (const char* row : lowest) {
-        board.rows[r++] = row;
-    }
-    return board;
-}
 
 Position positionFrom(const BoardRows& rows, int player) {
     Position position{};

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <string>
@@ -38,24 +37,6 @@ void operator delete(void* block, std::size_t) noexcept {
 }
 
 namespace {
-
-// Ten rows of a board, from the top: the lowest rows given, empty rows above them.
-struct BoardRows {
-    const char* rows[boardRows];
-};
-
-BoardRows lowestRows(std::initializer_list<const char*> lowest) {
-    BoardRows board{};
-    const int first = boardRows - static_cast<int>(lowest.size());
-    for (int r = 0; r < first; ++r) {
-        board.rows[r] = "..........";
-    }
-    int r = first;
-    for (const char* row : lowest) {
-        board.rows[r++] = row;
-    }
-    return board;
-}
 
 class MatchTest : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 
 #include "core/board.h"
 
+#include <initializer_list>
 #include <string>
 
 inline void boardFromText(Board& board, const char* const (&rows)[boardRows]) {
@@ -12,6 +13,24 @@ inline void boardFromText(Board& board, const char* const (&rows)[boardRows]) {
             board[r][c] = ch == '.' ? 0 : ch - '0';
         }
     }
+}
+
+// Ten rows of a board, from the top: the lowest rows given, empty rows above them.
+struct BoardRows {
+    const char* rows[boardRows];
+};
+
+inline BoardRows lowestRows(std::initializer_list<const char*> lowest) {
+    BoardRows board{};
+    const int first = boardRows - static_cast<int>(lowest.size());
+    for (int r = 0; r < first; ++r) {
+        board.rows[r] = "..........";
+    }
+    int r = first;
+    for (const char* row : lowest) {
+        board.rows[r++] = row;
+    }
+    return board;
 }
 
 inline void maskFromText(CellMask& mask, const char* const (&rows)[boardRows]) {
