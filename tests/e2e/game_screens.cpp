@@ -323,15 +323,19 @@ int GameScreens::awaitExit() {
     return status;
 }
 
-void GameScreens::playScriptedMatch(Window window) {
+void GameScreens::startMatch(Window window, Frame& start) {
     ASSERT_TRUE(awaitScreen(window, titleShown)) << "title card";
     press(XK_space);
     ASSERT_TRUE(awaitScreen(window, instructionsShown)) << "instructions card";
     press(XK_space);
-    Frame start;
     ASSERT_TRUE(awaitScreen(
         window, [](const Frame& f) { return emptyBoardShown(f) && arrowAt(f, 0, 1); }, &start))
         << "empty board with player 1's arrow over column 0";
+}
+
+void GameScreens::playScriptedMatch(Window window) {
+    Frame start;
+    ASSERT_NO_FATAL_FAILURE(startMatch(window, start));
     for (int player = 1; player <= 3; ++player) {
         EXPECT_TRUE(regionHasHue(start, scoreLabel(player), player)) << "label of player " << player;
     }
@@ -419,14 +423,8 @@ void GameScreens::playScriptedMatch(Window window) {
 }
 
 void GameScreens::playAgainstTwoComputers(Window window) {
-    ASSERT_TRUE(awaitScreen(window, titleShown)) << "title card";
-    press(XK_space);
-    ASSERT_TRUE(awaitScreen(window, instructionsShown)) << "instructions card";
-    press(XK_space);
     Frame start;
-    ASSERT_TRUE(awaitScreen(
-        window, [](const Frame& f) { return emptyBoardShown(f) && arrowAt(f, 0, 1); }, &start))
-        << "empty board with player 1's arrow over column 0";
+    ASSERT_NO_FATAL_FAILURE(startMatch(window, start));
     // A computer's label reads "CPU 2: 0", narrower than a person's "Player 1: 0".
     auto labelWidth = [&](int player) {
         return drawnRight(start, scoreLabel(player)) - scoreLabel(player).x0;
@@ -503,12 +501,8 @@ void GameScreens::playAgainstTwoComputers(Window window) {
 }
 
 void GameScreens::dropOneBlockEach(Window window, Frame& board) {
-    ASSERT_TRUE(awaitScreen(window, titleShown)) << "title card";
-    press(XK_space);
-    ASSERT_TRUE(awaitScreen(window, instructionsShown)) << "instructions card";
-    press(XK_space);
-    ASSERT_TRUE(awaitScreen(window, [](const Frame& f) { return emptyBoardShown(f) && arrowAt(f, 0, 1); }))
-        << "the empty board";
+    Frame start;
+    ASSERT_NO_FATAL_FAILURE(startMatch(window, start));
     for (int player = 1; player <= 3; ++player) {
         press(XK_space);
         ASSERT_TRUE(awaitScreen(window,

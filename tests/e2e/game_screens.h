@@ -90,6 +90,9 @@ class GameScreens : public ::testing::Test {
     void sendKey(unsigned long keysym, bool down);
     void expectSeen(bool seen, unsigned long keysym);
     int awaitExit();
+    // From the title through the instructions to the empty board of a new match, with player 1's arrow over
+    // column 0, which `start` holds.
+    void startMatch(Window window, Frame& start);
     // From the title through the instructions, a scripted opening, a scoring group's blink and the end
     // of the match with its winner, back to the title.
     void playScriptedMatch(Window window);
