@@ -136,11 +136,14 @@ function decodePng(buffer) {
 // The canvas as the page shows it, in the game's screen space: x rightwards, y upwards from the bottom. A
 // canvas larger than the screen space is read through each game pixel's share of its pixels, those whose
 // centres fall inside it, as GL fills a rectangle: the pixel of the share farthest from white stands for it,
-// so that a line one device pixel wide is seen in the game pixel it lies in.
+// so that a line one device pixel wide is seen in the game pixel it lies in. The canvas's border is not read.
 async function captureCanvas(page) {
   const box = await page.$eval("#canvas", (c) => {
     const r = c.getBoundingClientRect();
-    return {x: r.left, y: r.top, width: r.width, height: r.height};
+    const style = getComputedStyle(c);
+    const [left, top, right, bottom] = ["Left", "Top", "Right", "Bottom"].map(
+      (side) => parseFloat(style[`border${side}Width`]));
+    return {x: r.left + left, y: r.top + top, width: r.width - left - right, height: r.height - top - bottom};
   });
   const png = await page.screenshot({type: "png", clip: box, captureBeyondViewport: false});
   const image = decodePng(Buffer.from(png));

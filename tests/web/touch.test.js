@@ -24,15 +24,18 @@ async function openOn(session, viewport) {
   return opened;
 }
 
-// Where the canvas and the buttons lie, and whether anything lies beyond the screen.
+// Where the canvas (with its border) and the buttons lie, the size the canvas shows its picture at, and
+// whether anything lies beyond the screen.
 async function layoutOf(page) {
   return page.evaluate(() => {
     const box = (element) => element.getBoundingClientRect().toJSON();
     const canvas = document.getElementById("canvas");
+    const style = getComputedStyle(canvas);
     return {
       screen: {width: innerWidth, height: innerHeight, scale: devicePixelRatio},
       page: {width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight},
       canvas: box(canvas),
+      picture: {width: parseFloat(style.width), height: parseFloat(style.height)},
       buffer: {width: canvas.width, height: canvas.height},
       buttons: [...document.querySelectorAll("#pad button")].map((b) => ({name: b.textContent, ...box(b)})),
     };
@@ -46,12 +49,12 @@ const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bott
 // scroll to, across all but the page's margins of the screen one way, its drawing buffer the screen's own
 // pixels; the four buttons on screen, clear of it and large enough for a thumb.
 function assertFits(layout, what) {
-  const {screen, canvas, buffer} = layout;
+  const {screen, canvas, picture, buffer} = layout;
   assert.ok(layout.page.width <= screen.width && layout.page.height <= screen.height, `${what}: nothing to scroll to`);
   assert.ok(inside(canvas, screen), `${what}: the canvas is on screen`);
   assert.equal(buffer.width * 3, buffer.height * 4, `${what}: the canvas is 4:3`);
-  assert.equal(buffer.width, Math.round(canvas.width * screen.scale), `${what}: a buffer pixel per screen pixel`);
-  assert.equal(buffer.height, Math.round(canvas.height * screen.scale), `${what}: a buffer pixel per screen pixel`);
+  assert.equal(buffer.width, Math.round(picture.width * screen.scale), `${what}: a buffer pixel per screen pixel`);
+  assert.equal(buffer.height, Math.round(picture.height * screen.scale), `${what}: a buffer pixel per screen pixel`);
   const margins = 24;
   assert.ok(canvas.width >= screen.width - margins || canvas.height >= screen.height - margins,
             `${what}: the canvas spans the screen one way (${canvas.width} x ${canvas.height})`);
