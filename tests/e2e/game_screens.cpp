@@ -319,7 +319,8 @@ void GameScreens::expectSeen(bool seen, unsigned long keysym) {
 
 int GameScreens::awaitExit() {
     int status = -1;
-    EXPECT_TRUE(waitForExit(run, exitTimeoutMs, status)) << "the game did not end";
+    EXPECT_TRUE(waitForExit(run, exitTimeoutMs, status)) << "the game did not end; its threads:\n"
+                                                         << describeThreads(run);
     return status;
 }
 

@@ -78,7 +78,9 @@ class GameScreens : public ::testing::Test {
     Window gameWindow = 0;
     int appearTimeoutMs = 10000;
     int screenTimeoutMs = 5000;
-    int exitTimeoutMs = 5000;
+    // The game sees a closed or lost window at its next frame, and on a loaded machine one of its first
+    // frames, in which llvmpipe compiles what it draws with, can take seconds.
+    int exitTimeoutMs = 15000;
 
     // The game window that is not `previous`, given the keyboard focus; 0 when none appears.
     Window awaitGameWindow(Window previous = 0);

@@ -250,6 +250,33 @@ std::string readFile(const std::string& path) {
 
 } // namespace
 
+std::string describeThreads(const GameRun& run) {
+    const std::string process = "/proc/" + std::to_string(run.pid) + "/task";
+    DIR* tasks = run.pid > 0 ? opendir(process.c_str()) : nullptr;
+    if (tasks == nullptr) {
+        return "no threads to read\n";
+    }
+    std::string lines;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const std::string task = process + "/" + entry->d_name;
+        std::string name = readFile(task + "/comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        // The state follows the parenthesised name, which may itself hold spaces and parentheses.
+        const std::string stat = readFile(task + "/stat");
+        const std::size_t nameEnd = stat.rfind(')');
+        const char state =
+            nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+        lines += name + " " + state + " " + readFile(task + "/wchan") + "\n";
+    }
+    closedir(tasks);
+    return lines;
+}
+
 std::string readStandardError(const GameRun& run) {
     return readFile(run.stderrPath);
 }

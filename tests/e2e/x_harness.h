@@ -41,6 +41,9 @@ bool startGame(const char* binary, const XServer* server, GameRun& run);
 bool startGameCommand(const std::vector<std::string>& command, const XServer* server, GameRun& run);
 // True once the game ended within the time; status is the exit status, or 128 + signal.
 bool waitForExit(GameRun& run, int timeoutMs, int& status);
+// Each of the running game's threads, a line each: its name, its state and the kernel function it waits in;
+// what a game that does not end is doing.
+std::string describeThreads(const GameRun& run);
 void killGame(GameRun& run);
 std::string readStandardError(const GameRun& run);
 std::string readStandardOutput(const GameRun& run);
