@@ -30,9 +30,12 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A FIFO that no one writes: a reader of it blocks until it is killed.
+mkfifo "$work/never"
+
 # A child that blocks until the test ends; its id in $child.
 sleeper() {
-  sleep 600 &
+  cat "$work/never" &
   child=$!
   keep "$child"
 }
@@ -60,14 +63,14 @@ later=$child
 
 # A zombie, which no one has reaped yet, has ended: its parent has become a program that never waits.
 mkfifo "$work/end" "$work/zombie"
-bash -c 'read -r _ <"$1" & echo $! >"$2"; exec sleep 600' _ "$work/end" "$work/zombie" &
+bash -c 'read -r _ <"$1" & echo $! >"$2"; exec cat "$3"' _ "$work/end" "$work/zombie" "$work/never" &
 parent=$!
 keep "$parent"
 read -r zombie <"$work/zombie"
 zombieStart=$(startOf "$zombie")
 stillStarted "$zombie" "$zombieStart" || fail "the child to be a zombie is taken to have ended too soon"
 for _ in $(seq 100); do
-  [ "$(cat "/proc/$parent/comm")" != sleep ] || break
+  [ "$(cat "/proc/$parent/comm")" != cat ] || break
   sleep 0.1
 done
 echo >"$work/end"
@@ -79,7 +82,7 @@ done
 ! stillStarted "$zombie" "$zombieStart" || fail "a zombie is taken to be running"
 
 # Wine names a process after its program, which may hold spaces and parentheses: its start stays the same.
-mkfifo "$work/rename" "$work/renamed" "$work/never"
+mkfifo "$work/rename" "$work/renamed"
 bash -c 'read -r _ <"$1"; printf "%s" "a) b (c" >/proc/$BASHPID/comm; echo >"$2"; read -r _ <"$3"' \
   _ "$work/rename" "$work/renamed" "$work/never" &
 renamed=$!

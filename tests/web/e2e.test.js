@@ -9,8 +9,8 @@ const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
 const {pageViewport, fullScreenViewport, launch, openPage, captureCanvas, animationFrames, tapKey, screenWidth,
        screenHeight} = require("./browser.js");
-const {screenTimeoutMs, scoreLabel, titleShown, instructionsShown, emptyBoardShown, arrowAt, cellHolds, awaitScreen,
-       awaitText, storageUsed, playScriptedMatch, dropAndFollowTurns, blockMarked, dropOneBlockEach,
+const {screenTimeoutMs, scoreLabel, titleShown, instructionsShown, arrowAt, cellHolds, awaitScreen,
+       awaitText, storageUsed, playScriptedMatch, dropAndFollowTurns, blockMarked, startMatch, dropOneBlockEach,
        assertMarkedAndPlain} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
@@ -163,10 +163,7 @@ describe("the page in headless Chromium", () => {
 
   it("keeps system keys out, and returns to the title when the Full screen button enters full screen and when full screen ends", async () => {
     const {page, problems} = await openPage(session);
-    await awaitScreen(page, titleShown, "the title card");
-    await tapKey(page, "Space");
-    await tapKey(page, "Space");
-    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+    await startMatch(page, (key) => tapKey(page, key));
     // Under Alt alone keys are system keys and stay out of the game; Ctrl with Alt lets them through.
     await page.keyboard.down("Alt");
     await tapKey(page, "ArrowRight");
@@ -198,9 +195,7 @@ describe("the page in headless Chromium", () => {
     await page.evaluate(() => document.exitFullscreen());
     await page.setViewport(pageViewport);
     await awaitScreen(page, titleShown, "the title after toggling back");
-    await tapKey(page, "Space");
-    await tapKey(page, "Space");
-    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "a fresh match after the toggles");
+    await startMatch(page, (key) => tapKey(page, key));
 
     // A browser that refuses full screen (as it does without a user's gesture): the page says so and the
     // toggle still brings the title back, as after a refused mode switch.
@@ -265,10 +260,7 @@ describe("the page whose GL context the browser takes back and gives back", () =
 
   it("shows the same board, scores and turn after and plays on, with no message", async () => {
     const {page, problems} = await openPage(session);
-    await awaitScreen(page, titleShown, "the title card");
-    await tapKey(page, "Space");
-    await tapKey(page, "Space");
-    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+    await startMatch(page, (key) => tapKey(page, key));
     // Player 1 stacks column 0 while players 2 and 3 stack columns 1 and 2: player 1's fourth block scores.
     const round = ["Space", "ArrowRight", "Space", "ArrowRight", "Space", "ArrowLeft", "ArrowLeft"];
     for (const key of [...round, ...round, ...round, "Space"]) {
@@ -299,10 +291,9 @@ describe("the page whose GL context the browser takes back and gives back", () =
     await animationFrames(page, 10);
     await page.evaluate(() => window.plovenLoss.restoreContext());
     await page.waitForFunction(() => window.plovenContextEvents.includes("webglcontextrestored"), {timeout: screenTimeoutMs});
-    await animationFrames(page, 5);
     assert.ok(!(await page.evaluate(() => window.plovenContext.isContextLost())), "the context is back");
-    const after = await captureCanvas(page);
-    assert.ok(screenPixels(after) === screenPixels(before), "the same board, labels and arrow as before the loss");
+    const shownBefore = screenPixels(before);
+    await awaitScreen(page, (f) => screenPixels(f) === shownBefore, "the same board, labels and arrow as before the loss");
 
     await tapKey(page, "Space");
     await awaitScreen(page, (f) => cellHolds(f, 9, 9, 2) && arrowAt(f, 9, 3), "player 2's drop and player 3 to move");
@@ -357,14 +348,6 @@ async function openAfresh(session) {
   return opened;
 }
 
-async function toTheBoard(page) {
-  await awaitScreen(page, titleShown, "the title card");
-  await tapKey(page, "Space");
-  await awaitScreen(page, instructionsShown, "the instructions card");
-  await tapKey(page, "Space");
-  return awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
-}
-
 describe("the players' choice on the page", () => {
   let session;
   before(async () => { session = await launch(folder); });
@@ -385,7 +368,7 @@ describe("the players' choice on the page", () => {
 
     for (const visit of ["first", "reloaded"]) {
       await page.focus("#canvas");
-      const board = await toTheBoard(page);
+      const board = await startMatch(page, (key) => tapKey(page, key));
       assert.ok(labelWidth(board, 2) < labelWidth(board, 1) && labelWidth(board, 3) === labelWidth(board, 2),
                 `${visit}: the labels of players 2 and 3 name the computer`);
       await dropAndFollowTurns(page, (key) => tapKey(page, key), [1, 2, 3, 1]);
@@ -450,7 +433,7 @@ describe("the players' choice on the page", () => {
 
   it("takes seats chosen during a match at the next one", async () => {
     const {page, problems} = await openAfresh(session);
-    await toTheBoard(page);
+    await startMatch(page, (key) => tapKey(page, key));
     await tapKey(page, "Space");
     await awaitScreen(page, (f) => cellHolds(f, 9, 0, 1) && arrowAt(f, 0, 2), "player 1's drop");
     await page.click("::-p-aria(Player 2: the computer, normal)");
@@ -464,9 +447,7 @@ describe("the players' choice on the page", () => {
     await awaitScreen(page, titleShown, "the title after the match");
     await page.waitForFunction(() => document.getElementById("players-note").textContent === "");
 
-    await tapKey(page, "Space");
-    await tapKey(page, "Space");
-    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the next match's board");
+    await startMatch(page, (key) => tapKey(page, key));
     await dropAndFollowTurns(page, (key) => tapKey(page, key), [1, 2, 3]);
     assert.deepEqual(problems, []);
     await page.close();

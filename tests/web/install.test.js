@@ -10,8 +10,7 @@ const path = require("path");
 const {describe, it} = require("node:test");
 const {launch, openPage, tapKey} = require("./browser.js");
 const {readZip} = require("./zip.js");
-const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, storageUsed, localKeys} =
-  require("./screens.js");
+const {startMatch, awaitText, storageUsed, localKeys} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
 const workerTimeoutMs = 90000;
@@ -52,14 +51,6 @@ function cachesOf(page) {
     }
     return held;
   });
-}
-
-async function playToTheBoard(page) {
-  await awaitScreen(page, titleShown, "the title card");
-  await tapKey(page, "Space");
-  await awaitScreen(page, instructionsShown, "the instructions card");
-  await tapKey(page, "Space");
-  await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
 }
 
 async function withSession(served, run) {
@@ -116,7 +107,7 @@ describe("the page installed and uploaded", () => {
       page.on("response", (r) => responses.push([r.url(), r.fromServiceWorker()]));
       // Reloaded from an address without the choice, which the page then reads from its storage.
       await page.goto(session.url, {waitUntil: "load"});
-      await playToTheBoard(page);
+      await startMatch(page, (key) => tapKey(page, key));
       assert.ok(responses.length >= 3 && responses.every(([, fromWorker]) => fromWorker), "every file from the worker");
       assert.equal(await page.evaluate(() => document.getElementById("players").elements.seat3.value), "hard");
       assert.deepEqual(await storageUsed(page), {local: 1, session: 0, cookies: "", databases: 0});
@@ -149,7 +140,7 @@ describe("the page installed and uploaded", () => {
         await Promise.all([page.waitForNavigation({waitUntil: "load"}), page.click("#update")]);
         await awaitText(page, "#notes", `Ploven ${next}.`);
         assert.deepEqual(Object.keys(await cachesOf(page)), [`ploven-${next} ${scope}`]);
-        await playToTheBoard(page);
+        await startMatch(page, (key) => tapKey(page, key));
         assert.deepEqual(problems, []);
       });
     } finally {
@@ -193,7 +184,7 @@ describe("the page installed and uploaded", () => {
         const {page, problems} = await openKept(session, "games/ploven/");
         assert.equal(await page.evaluate(async () => (await navigator.serviceWorker.ready).scope),
                      `${session.url}games/ploven/`);
-        await playToTheBoard(page);
+        await startMatch(page, (key) => tapKey(page, key));
         assert.deepEqual(problems, []);
       });
     } finally {

@@ -226,14 +226,20 @@ function slotMarked(frame, x, y, player) {
                                                 shows[player - 1] ? blockColor[player] : blockColor[0]));
 }
 
-// From the title to a board with one block of each player side by side in the bottom row, players 1 to 3 in
-// columns 0 to 2, and player 1's turn again; each block is read off its centre, where a mark may be.
-async function dropOneBlockEach(page, press) {
+// From the title through the instructions to a new match's empty board, player 1 to move over column 0; `press`
+// presses a key as the test's input does. The board's frame is returned.
+async function startMatch(page, press) {
   await awaitScreen(page, titleShown, "the title card");
   await press("Space");
   await awaitScreen(page, instructionsShown, "the instructions card");
   await press("Space");
-  await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+  return awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+}
+
+// From the title to a board with one block of each player side by side in the bottom row, players 1 to 3 in
+// columns 0 to 2, and player 1's turn again; each block is read off its centre, where a mark may be.
+async function dropOneBlockEach(page, press) {
+  await startMatch(page, press);
   for (let player = 1; player <= 3; ++player) {
     await press("Space");
     await awaitScreen(page, (f) => near(f.at(124 + 40 * (player - 1), 60), blockColor[player]) &&
@@ -403,5 +409,5 @@ async function playScriptedMatch(page, press) {
 module.exports = {
   screenTimeoutMs, rect, titleCard, instructionsCard, scoreLabel, titleShown, instructionsShown, emptyBoardShown,
   cellHolds, arrowAt, regionHas, awaitScreen, awaitText, storageUsed, localKeys, playScriptedMatch, blocksOnBoard,
-  dropAndFollowTurns, blockMarked, dropOneBlockEach, assertMarkedAndPlain,
+  dropAndFollowTurns, blockMarked, startMatch, dropOneBlockEach, assertMarkedAndPlain,
 };

@@ -7,7 +7,7 @@ const assert = require("assert/strict");
 const {describe, it, before, after} = require("node:test");
 const {launch, openPage, animationFrames, captureCanvas, touchScreenOf, centreOf, tapButton} = require("./browser.js");
 const {titleShown, instructionsShown, emptyBoardShown, arrowAt, awaitScreen, awaitText, playScriptedMatch,
-       dropAndFollowTurns} = require("./screens.js");
+       dropAndFollowTurns, startMatch} = require("./screens.js");
 
 const folder = process.argv[2] || "build-web";
 
@@ -207,10 +207,7 @@ describe("the page on touch screens", () => {
     await awaitScreen(page, titleShown, "the title card after a reload");
     assert.deepEqual(await seats(), ["person", "easy", "hard"], "the form after a reload");
     const tap = (key) => tapButton(page, screen, buttonOf[key]);
-    await tap("Space");
-    await awaitScreen(page, instructionsShown, "the instructions card");
-    await tap("Space");
-    await awaitScreen(page, (f) => emptyBoardShown(f) && arrowAt(f, 0, 1), "the empty board");
+    await startMatch(page, tap);
     await dropAndFollowTurns(page, tap, [1, 2, 3, 1]);
     await page.evaluate(() => localStorage.clear());
     assert.deepEqual(problems, []);
